@@ -1,0 +1,100 @@
+#include "dspmath/FixedFilterDesign.h"
+
+#include <optional>
+
+#include "dspmath/AlignedMemory.h"
+
+namespace {
+
+// Has design write a cascade into the scratch, and scales it there.
+template <std::invocable<BiquadCascade> Design>
+std::optional<BiquadCascade> DesignScaled(size_t sections, std::span<std::byte> scratch, Design design) {
+  const auto floats = AlignedArray<float>(scratch, CascadeFloats(sections) + ScalingWorkFloats(sections));
+  if (floats.empty()) return std::nullopt;
+  const BiquadCascade cascade = floats.first(CascadeFloats(sections));
+  if (design(cascade) != 0) return std::nullopt;
+  if (!ScaleCascadeL1(cascade, sections, floats.subspan(cascade.size()))) return std::nullopt;
+  return cascade;
+}
+
+std::optional<BiquadCascade> DesignScaledButterworth(float cutoff, int32_t order, int32_t sampleRate,
+                                                     ButterworthType type, size_t outWords,
+                                                     std::span<std::byte> scratch) {
+  if (order < 0 || outWords < FixedBlockWords(SectionCount(order))) return std::nullopt;
+  return DesignScaled(SectionCount(order), scratch, [&](BiquadCascade cascade) {
+    switch (type) {
+      case ButterworthType::LowPass:
+        return DesignButterworthLowPass(cutoff, static_cast<uint32_t>(order), sampleRate, cascade);
+      case ButterworthType::HighPass:
+        return DesignButterworthHighPass(cutoff, static_cast<uint32_t>(order), sampleRate, cascade);
+    }
+    return FilterDesignError;
+  });
+}
+
+// Rounding b0 and b1 apart to 16 bits would split the double zero of a second-order section, and a high-pass
+// would let DC through.
+void RestoreDoubleZeros(int32_t order, ButterworthType type, Q15Block block) {
+  constexpr size_t kB0 = 1, kB1 = 2;
+  const int factor = type == ButterworthType::LowPass ? 2 : -2;
+  const size_t firstSecondOrder = order % 2 != 0 ? 1 : 0;
+  for (size_t i = firstSecondOrder; i < SectionCount(order); ++i) {
+    const Q15Block section = block.subspan(kSectionWords * i, kSectionWords);
+    // Saturated: a b0 that was rounded up to 16384 would wrap to a b1 of the wrong sign.
+    section[kB1] = ToFixedPoint<int16_t>(factor * section[kB0], 16);
+  }
+}
+
+void DesignSpeakerModelQ31(float frequency, uint32_t sampleRate,
+                           std::span<int32_t, kSpeakerModelFloats> out) {
+  constexpr size_t kFirstOrderFloats = 2;
+  std::array<float, kSpeakerModelFloats> model;
+  DesignSpeakerModel(frequency, static_cast<int32_t>(sampleRate), model);
+  for (size_t i = 0; i < model.size(); ++i) {
+    out[i] = ToFixedPoint<int32_t>(model[i], i < kFirstOrderFloats ? 1 : 2);
+  }
+}
+
+}  // namespace
+
+int32_t DesignButterworthQ31(float cutoff, int32_t order, int32_t sampleRate, ButterworthType type,
+                             Q31Block out, std::span<std::byte> scratch) {
+  const auto cascade = DesignScaledButterworth(cutoff, order, sampleRate, type, out.size(), scratch);
+  if (!cascade) return FilterDesignError;
+  SectionsToQ31(*cascade, order, out);
+  return 0;
+}
+
+int32_t DesignButterworthQ15(float cutoff, int32_t order, int32_t sampleRate, ButterworthType type,
+                             Q15Block out, std::span<std::byte> scratch) {
+  const auto cascade = DesignScaledButterworth(cutoff, order, sampleRate, type, out.size(), scratch);
+  if (!cascade) return FilterDesignError;
+  SectionsToQ15(*cascade, order, out);
+  RestoreDoubleZeros(order, type, out);
+  return 0;
+}
+
+int32_t DesignBiquadBandsQ31(const BiquadBandSet& set, Q31Block out, std::span<std::byte> scratch) {
+  const size_t sections = set.Bands().size();
+  if (out.size() < FixedBlockWords(sections)) return FilterDesignError;
+  const auto cascade =
+      DesignScaled(sections, scratch, [&](BiquadCascade floats) { return DesignBiquadBands(set, floats); });
+  if (!cascade) return FilterDesignError;
+  PackCascade(*cascade, sections, out);
+  return 0;
+}
+
+int32_t DesignSpeakerAllPassQ31(double frequency, uint32_t sampleRate, Q31Block out,
+                                std::span<std::byte> scratch) {
+  const BiquadBand band = SpeakerAllPassBand(frequency);
+  return DesignBiquadBandsQ31({1, &band, static_cast<int32_t>(sampleRate)}, out, scratch);
+}
+
+int32_t DesignSpeakerFilter(float audioFrequency, float analysisFrequency, uint32_t sampleRate,
+                            SpeakerFilterBlock& out, std::span<std::byte> scratch) {
+  const std::span words(out);
+  DesignSpeakerModelQ31(audioFrequency, sampleRate, words.first<kSpeakerModelFloats>());
+  DesignSpeakerModelQ31(analysisFrequency, sampleRate,
+                        words.subspan<kSpeakerModelFloats, kSpeakerModelFloats>());
+  return DesignSpeakerAllPassQ31(audioFrequency, sampleRate, words.last<FixedBlockWords(1)>(), scratch);
+}

@@ -1,0 +1,39 @@
+// Measures filters from their coefficients alone, in double precision.
+#pragma once
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <numbers>
+#include <span>
+#include <vector>
+
+inline constexpr int32_t kTestRate = 48000;
+
+// The transfer function of sections {b0, b1, b2, a1, a2} followed by a gain.
+template <typename Cascade>
+std::complex<double> Response(const Cascade& cascade, double frequency, double sampleRate = kTestRate) {
+  const std::vector<double> c(cascade.begin(), cascade.end());
+  const std::complex<double> z = std::polar(1.0, -2 * std::numbers::pi * frequency / sampleRate);
+  std::complex<double> response = c.back();
+  for (size_t i = 0; i + 1 < c.size(); i += 5) {
+    response *= (c[i] + c[i + 1] * z + c[i + 2] * z * z) / (1.0 - c[i + 3] * z - c[i + 4] * z * z);
+  }
+  return response;
+}
+
+template <typename Cascade>
+double LevelDb(const Cascade& cascade, double frequency, double sampleRate = kTestRate) {
+  return 20 * std::log10(std::abs(Response(cascade, frequency, sampleRate)));
+}
+
+// The cascade that a DSP reads out of a coefficient block.
+template <typename Word>
+std::vector<double> Unpack(const std::vector<Word>& block) {
+  std::vector<double> cascade;
+  for (size_t i = 0; i < block.size(); ++i) {
+    const int shift = block[i - i % 6];
+    if (i % 6 != 0) cascade.push_back(std::ldexp(block[i], shift - 8 * static_cast<int>(sizeof(Word))));
+  }
+  return cascade;
+}
