@@ -1,0 +1,33 @@
+#include "com/CKVLAPOConfigEnumerator.h"
+
+#include "com/CKVLAPOConfigProperty.h"
+
+ComPtr<CKVLAPOConfigEnumerator> CKVLAPOConfigEnumerator::CreateInstanceFor(CKVLCOMEndpointInfo& endpoint) {
+  const auto enumerator = ComObject<CKVLAPOConfigEnumerator>::Create();
+  enumerator->owner_ = &endpoint;
+  enumerator->properties_ = endpoint.GetConfiguration().GetProperties();
+  enumerator->cursor_ = enumerator->properties_.begin();
+  return enumerator;
+}
+
+STDMETHODIMP CKVLAPOConfigEnumerator::Next(IKVLAPOConfigProperty** property) {
+  if (!property) return E_POINTER;
+  if (cursor_ == properties_.end()) return S_FALSE;
+  return ComBoundary([&] {
+    ThrowIfFailed(CKVLAPOConfigProperty::CreateInstanceFor(cursor_->second).CopyTo(property));
+    ++cursor_;
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CKVLAPOConfigEnumerator::get_ConfigProperty(BSTR key, IKVLAPOConfigProperty** property) {
+  if (!key) return E_POINTER;
+  return ComBoundary([&] {
+    for (const auto& [name, entry] : properties_) {
+      if (EqualsIgnoringCase(entry.GetWideName(), key)) {
+        return CKVLAPOConfigProperty::CreateInstanceFor(entry).CopyTo(property);
+      }
+    }
+    return E_INVALIDARG;
+  });
+}

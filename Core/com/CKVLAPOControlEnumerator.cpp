@@ -1,0 +1,52 @@
+#include "com/CKVLAPOControlEnumerator.h"
+
+#include "com/CKVLAPOCOMControl.h"
+#include "model/ControlPrefix.h"
+
+ComPtr<CKVLAPOControlEnumerator> CKVLAPOControlEnumerator::CreateInstanceFor(KVLAPOControlType type,
+                                                                             CKVLOperatingMode& mode) {
+  const auto enumerator = ComObject<CKVLAPOControlEnumerator>::Create();
+  ThrowIfFailed(enumerator->Init(type, mode));
+  return enumerator;
+}
+
+HRESULT CKVLAPOControlEnumerator::Init(KVLAPOControlType type, CKVLOperatingMode& mode) {
+  owner_ = &mode;
+  switch (type) {
+    case kKVLAPO_Cont_Public:
+      controls_ = &mode.GetDefinition().GetPublicControls();
+      break;
+    case kKVLAPO_Cont_Private:
+      controls_ = &mode.GetDefinition().GetPrivateControls();
+      break;
+    case kKVLAPO_Cont_Default:
+      controls_ = &mode.GetDefinition().GetAllControls();
+      break;
+    default:
+      return E_INVALIDARG;
+  }
+  cursor_ = controls_->begin();
+  return S_OK;
+}
+
+STDMETHODIMP CKVLAPOControlEnumerator::Next(IKVLAPOControl** control) {
+  if (!control) return E_POINTER;
+  if (cursor_ == controls_->end()) return S_FALSE;
+  return ComBoundary([&] {
+    ThrowIfFailed(CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), cursor_->second).CopyTo(control));
+    ++cursor_;
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CKVLAPOControlEnumerator::GetControlFromName(BSTR name, IKVLAPOControl** control) {
+  if (!name || !control) return E_POINTER;
+  *control = nullptr;
+  return ComBoundary([&] {
+    UniqueBstr mapped;
+    if (MapControlPrefixBstr(name)) mapped.reset(name);
+    const KVLQTVValue* entry = controls_->Find(ToNarrowString(name));
+    if (!entry) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    return CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), *entry).CopyTo(control);
+  });
+}

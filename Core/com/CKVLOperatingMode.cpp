@@ -1,0 +1,98 @@
+#include "com/CKVLOperatingMode.h"
+
+#include "com/CKVLAPOControlEnumerator.h"
+
+ComPtr<CKVLOperatingMode> CKVLOperatingMode::CreateInstanceFor(
+    CKVLCOMEndpointInfo& endpoint, std::shared_ptr<const KVLAPOOperatingMode> definition) {
+  const auto mode = ComObject<CKVLOperatingMode>::Create();
+  mode->Init(endpoint, std::move(definition));
+  return mode;
+}
+
+void CKVLOperatingMode::Init(CKVLCOMEndpointInfo& endpoint,
+                             std::shared_ptr<const KVLAPOOperatingMode> definition) {
+  owner_ = &endpoint;
+  definition_ = std::move(definition);
+  publicSettings_.Open(endpoint.GetRecord(), *definition_);
+  publicSettings_.GetValues(modeValues_, /*clearFirst=*/true);
+  if (globalSettings_.OpenGlobal(endpoint.GetRecord()))
+    globalSettings_.GetValues(globalValues_, /*clearFirst=*/true);
+}
+
+bool CKVLOperatingMode::GetControlValue(const std::string& name, long& value) const {
+  const KVLQTVValue* current = modeValues_.Find(name);
+  if (current) value = current->GetValueInt();
+  return current != nullptr;
+}
+
+bool CKVLOperatingMode::GetControlValueIndex(const std::string& name, const KVLQTVNameList& valueNames,
+                                             long& value) const {
+  const KVLQTVValue* current = modeValues_.Find(name);
+  if (!current) return false;
+  // Of equal names, the last counts.
+  const auto found = std::find(valueNames.rbegin(), valueNames.rend(), current->GetValueText());
+  value =
+      found == valueNames.rend() ? current->GetValueInt() : static_cast<long>(valueNames.rend() - found - 1);
+  return true;
+}
+
+bool CKVLOperatingMode::SetControlValue(const KVLQTVValue& control) {
+  return Store({control.GetName(), control.GetValueInt()});
+}
+
+bool CKVLOperatingMode::SetControlValueByName(const KVLQTVValue& control, const KVLQTVNameList& valueNames) {
+  const std::string text = control.GetValueText();
+  return valueNames.Contains(text) ? Store({control.GetName(), text}) : SetControlValue(control);
+}
+
+bool CKVLOperatingMode::Store(const KVLQTVValue& value) {
+  KVLQTVValue* current = modeValues_.Find(value.GetName());
+  if (!current) return false;
+  *current = value;
+  return publicSettings_.SetValue(value);
+}
+
+STDMETHODIMP CKVLOperatingMode::get_KVLAPOControlEnumerator(KVLAPOControlType type,
+                                                            IKVLAPOControlEnumerator** enumerator) {
+  if (!IsBelow(type, kKVLAPO_Cont_NumControls)) return E_INVALIDARG;
+  if (!enumerator) return E_POINTER;
+  return ComBoundary([&] {
+    if (type == kKVLAPO_Cont_Default) {
+      publicSettings_.GetDefaultValues(modeValues_, /*clearFirst=*/true);
+    } else {
+      publicSettings_.GetValues(modeValues_, /*clearFirst=*/true);
+    }
+    return CKVLAPOControlEnumerator::CreateInstanceFor(type, *this).CopyTo(enumerator);
+  });
+}
+
+STDMETHODIMP CKVLOperatingMode::get_Name(BSTR* name) {
+  return ComBoundary([&] { return CopyToBstr(definition_->GetKey().GetName(), name); });
+}
+
+STDMETHODIMP CKVLOperatingMode::RestoreDefaults() {
+  return ComBoundary([&] {
+    const KVLQTVValueList& defaults = definition_->GetAllControls();
+    const bool stored = defaults.empty() || publicSettings_.SetValues(defaults);
+    publicSettings_.GetValues(modeValues_, /*clearFirst=*/true);
+    return stored ? S_OK : E_FAIL;
+  });
+}
+
+STDMETHODIMP CKVLOperatingMode::get_APOEnable(LONG* enabled) {
+  if (!enabled) return E_POINTER;
+  return ComBoundary([&] {
+    const KVLQTVValue* value = globalValues_.Find(KVLAPOGlobalSettings::kProcessEnable);
+    if (!value) return E_FAIL;
+    *enabled = value->GetValueInt() != 0;
+    return S_OK;
+  });
+}
+
+STDMETHODIMP CKVLOperatingMode::put_APOEnable(LONG enabled) {
+  return ComBoundary([&] {
+    const bool stored = globalSettings_.SetValue({KVLAPOGlobalSettings::kProcessEnable, enabled});
+    globalSettings_.GetValues(globalValues_, /*clearFirst=*/true);
+    return stored ? S_OK : E_FAIL;
+  });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "com/CKVLCOMEndpointInfo.h"
+#include "model/KVLAPOGlobalSettings.h"
+
+// A private interface id, by which the server recognises its own mode objects among a client's.
+class CKVLOperatingMode;
+__CRT_UUID_DECL(CKVLOperatingMode, 0x6D1E42B7, 0x93C5, 0x4F08, 0xB1, 0x7A, 0x2C, 0x58, 0xE0, 0x94, 0xD3, 0x6F)
+
+// One operating mode of an endpoint, with its control values and the endpoint's switches as they
+// were last read from the registry.
+class CKVLOperatingMode : public IKVLOperatingMode {
+ public:
+  using Interfaces = InterfaceMap<IKVLOperatingMode, CKVLOperatingMode>;
+
+  // A settings key that does not open is no failure: the mode then has no values.
+  static ComPtr<CKVLOperatingMode> CreateInstanceFor(CKVLCOMEndpointInfo& endpoint,
+                                                     std::shared_ptr<const KVLAPOOperatingMode> definition);
+
+  const CKVLCOMEndpointInfo& GetEndpoint() const { return *owner_.Get(); }
+  // Unchanged for as long as this object lives.
+  const KVLAPOOperatingMode& GetDefinition() const { return *definition_; }
+
+  // All four are false for a control that is not among the mode's values. The readers give an
+  // integer and do not touch the registry; the writers are also false when it refuses.
+  bool GetControlValue(const std::string& name, long& value) const;
+  // The position of the current text among the value names, when it is one of them.
+  bool GetControlValueIndex(const std::string& name, const KVLQTVNameList& valueNames, long& value) const;
+  bool SetControlValue(const KVLQTVValue& control);
+  // Stores the control's text when it is one of the value names.
+  bool SetControlValueByName(const KVLQTVValue& control, const KVLQTVNameList& valueNames);
+
+  STDMETHODIMP get_KVLAPOControlEnumerator(KVLAPOControlType type,
+                                           IKVLAPOControlEnumerator** enumerator) override;
+  STDMETHODIMP get_Name(BSTR* name) override;
+  STDMETHODIMP RestoreDefaults() override;
+  STDMETHODIMP get_APOEnable(LONG* enabled) override;
+  STDMETHODIMP put_APOEnable(LONG enabled) override;
+
+ private:
+  void Init(CKVLCOMEndpointInfo& endpoint, std::shared_ptr<const KVLAPOOperatingMode> definition);
+  bool Store(const KVLQTVValue& value);
+
+  ComPtr<CKVLCOMEndpointInfo> owner_;
+  std::shared_ptr<const KVLAPOOperatingMode> definition_;
+  KVLAPOPublicSettings publicSettings_;
+  KVLAPOGlobalSettings globalSettings_;
+  KVLQTVValueList modeValues_;
+  KVLQTVValueList globalValues_;
+};

@@ -1,0 +1,30 @@
+#include "com/ClassTable.h"
+
+#include "com/CKVLAPOCOMControl.h"
+#include "com/CKVLAPOConfigEnumerator.h"
+#include "com/CKVLAPOConfigProperty.h"
+#include "com/CKVLAPOSystem.h"
+
+namespace {
+
+// Constant-initialised, so handing one out needs no lock.
+template <class Class>
+constinit ClassFactory classObject(ComObject<Class>::CreateInstance);
+
+constexpr wchar_t kApartment[] = L"Apartment";
+constexpr wchar_t kBoth[] = L"Both";
+
+constexpr ClassEntry kClasses[] = {
+    {CLSID_KVLCOMEndpointInfo, L"KVLCOMEndpointInfo", kApartment, nullptr, /*programmable=*/true},
+    {CLSID_KVLAPOCOMControl, L"KVLAPOCOMControl", kApartment, &classObject<CKVLAPOCOMControl>},
+    {CLSID_KVLOperatingMode, L"KVLOperatingMode", kApartment, nullptr},
+    {CLSID_KVLAPOSystem, L"KVLAPOSystem", kBoth, &classObject<CKVLAPOSystem>},
+    {CLSID_KVLAPOConfigProperty, L"KVLAPOConfigProperty", kBoth, &classObject<CKVLAPOConfigProperty>},
+    {CLSID_KVLAPOConfigEnumerator, L"KVLAPOConfigEnumerator", kBoth, &classObject<CKVLAPOConfigEnumerator>},
+    {CLSID_KVLAPOControlEnumerator, L"KVLAPOControlEnumerator", kApartment, nullptr},
+    {CLSID_KVLAPOOpModeEnumerator, L"KVLAPOOpModeEnumerator", kApartment, nullptr},
+};
+
+}  // namespace
+
+std::span<const ClassEntry> GetClassTable() { return kClasses; }

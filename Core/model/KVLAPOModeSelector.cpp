@@ -1,0 +1,42 @@
+#include "model/KVLAPOModeSelector.h"
+
+#include "model/ValueListConversions.h"
+
+bool KVLAPOModeSelector::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingModeKey& defaultKey) {
+  const std::lock_guard guard(values_.GetLock());
+  StoreValueList(defaultKey.ToList(), values_);
+  return record_.Open(endpoint.settingsKeyPath, L"KvlApoCurrOpMode", /*addMissing=*/true);
+}
+
+bool KVLAPOModeSelector::SetCurrentMode(const KVLAPOOperatingModeKey& key) {
+  // A reload in between would put the old mode back, or half of it.
+  const std::lock_guard guard(values_.GetLock());
+  StoreValueList(key.ToList(), values_);
+  return record_.Save();
+}
+
+bool KVLAPOModeSelector::GetCurrentMode(KVLAPOOperatingModeKey& key) {
+  const bool loaded = record_.Replace();
+  KVLQTVValueList list;
+  LoadValueList(values_, list);
+  return key.ReadFromList(list) && loaded;
+}
+
+bool KVLAPOModeSelector::SetCallback(IKVLAPOModeSelectorCallback* callback) {
+  {
+    const std::lock_guard guard(callbackLock_);
+    callback_ = callback;
+  }
+  if (callback) {
+    values_.AddObserver(this);
+  } else {
+    values_.RemoveObserver(this);
+  }
+  return record_.Watch(callback != nullptr);
+}
+
+void KVLAPOModeSelector::OnPropertyChanged(KVLPropertySet*, const KVLProperty* property) {
+  const std::lock_guard guard(callbackLock_);
+  KVLQTVValue value;
+  if (callback_ && PropertyToValue(*property, value)) callback_->OnModeChanged();
+}

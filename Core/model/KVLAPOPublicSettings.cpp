@@ -1,0 +1,72 @@
+#include "model/KVLAPOPublicSettings.h"
+
+#include "model/ValueListConversions.h"
+
+bool KVLAPOPublicSettings::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingMode& mode) {
+  SetCallback(nullptr);
+  const std::lock_guard guard(dataLock_);
+  values_.Clear();
+  defaultList_ = mode.GetAllControls();
+  StoreValueList(mode.GetPublicControls(), values_);
+  return record_.Open(endpoint.settingsKeyPath, mode.GetKey().GetName(), /*addMissing=*/false);
+}
+
+bool KVLAPOPublicSettings::SetValue(const KVLQTVValue& value) {
+  const std::lock_guard guard(dataLock_);
+  const std::wstring name = value.GetWideName();
+  boost::any current;
+  if (!values_.GetValue(name, current)) return false;
+  record_.Refresh();
+  values_.SetString(name, value.GetValueText());
+  return record_.Save();
+}
+
+bool KVLAPOPublicSettings::SetValues(const KVLQTVValueList& list) {
+  const std::lock_guard guard(dataLock_);
+  record_.Refresh();
+  StoreValueList(list, values_);
+  return record_.Save();
+}
+
+bool KVLAPOPublicSettings::StoreDefaults() {
+  const std::lock_guard guard(dataLock_);
+  record_.Refresh();
+  StoreValueList(defaultList_, defaults_);
+  return record_.Save();
+}
+
+bool KVLAPOPublicSettings::GetValues(KVLQTVValueList& list, bool clearFirst) {
+  const std::lock_guard guard(dataLock_);
+  if (clearFirst) list.Clear();
+  if (!record_.HasKey()) return false;
+  const bool stored = record_.Refresh();
+  LoadValueList(values_, list);
+  return stored;
+}
+
+bool KVLAPOPublicSettings::GetDefaultValues(KVLQTVValueList& list, bool /*clearFirst*/) {
+  const std::lock_guard guard(dataLock_);
+  const bool stored = record_.Refresh();
+  if (record_.HasKey()) LoadValueList(defaults_, defaultList_);
+  list = defaultList_;
+  return stored;
+}
+
+bool KVLAPOPublicSettings::SetCallback(IKVLAPOSettingsCallback* callback) {
+  {
+    const std::lock_guard guard(callbackLock_);
+    callback_ = callback;
+  }
+  return record_.Watch(callback != nullptr);
+}
+
+bool KVLAPOPublicSettings::DeleteValue() {
+  const std::lock_guard guard(dataLock_);
+  return record_.Delete();
+}
+
+void KVLAPOPublicSettings::OnPropertyChanged(KVLPropertySet*, const KVLProperty* property) {
+  const std::lock_guard guard(callbackLock_);
+  KVLQTVValue value;
+  if (callback_ && PropertyToValue(*property, value)) callback_->OnSettingChanged(this, &value);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/KVLAPOEndpointInfo.h"
+#include "model/KVLAPOOperatingMode.h"
+#include "model/SettingsRecord.h"
+
+class KVLAPOPublicSettings;
+
+class IKVLAPOSettingsCallback {
+ public:
+  virtual ~IKVLAPOSettingsCallback() = default;
+  // Called on the thread that changes or reloads the value. It may call back into the store.
+  virtual void OnSettingChanged(KVLAPOPublicSettings* store, const KVLQTVValue* value) = 0;
+};
+
+// Keeps the control values of one operating mode in the registry. Several stores may serve one mode,
+// so each write first takes over what the others have stored.
+// Lock order: the data's, then the callback's.
+class KVLAPOPublicSettings : private IKVLPropertySetNotify {
+ public:
+  KVLAPOPublicSettings() { values_.AddObserver(this); }
+  ~KVLAPOPublicSettings() override { SetCallback(nullptr); }
+
+  // Starts from the mode's public controls and removes any callback. False when the settings key
+  // does not open.
+  virtual bool Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingMode& mode);
+
+  // Refuses a name that the store does not hold.
+  bool SetValue(const KVLQTVValue& value);
+  // Adds names, too.
+  bool SetValues(const KVLQTVValueList& list);
+  bool StoreDefaults();
+
+  // Both are true when a record is stored. Without a key GetValues fills nothing; with one, a list
+  // that is not empty only has its own names refreshed.
+  bool GetValues(KVLQTVValueList& list, bool clearFirst);
+  // The list always becomes the mode's configured controls, public and private.
+  bool GetDefaultValues(KVLQTVValueList& list, bool clearFirst);
+
+  // The record is watched while a callback is set.
+  bool SetCallback(IKVLAPOSettingsCallback* callback);
+  bool DeleteValue();
+
+ protected:
+  CriticalSection dataLock_;
+  KVLPropertySet values_;
+  KVLQTVValueList defaultList_;
+  SettingsRecord record_{values_, dataLock_};
+
+ private:
+  void OnPropertyChanged(KVLPropertySet* set, const KVLProperty* property) override;
+  bool OnPropertyChanging(KVLPropertySet*, const KVLProperty*) override { return false; }
+
+  KVLPropertySet defaults_;
+  CriticalSection callbackLock_;
+  IKVLAPOSettingsCallback* callback_ = nullptr;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+
+#include "model/KVLProperty.h"
+
+// The binary form of a property. The audio engine's own library reads and writes it too, so it
+// cannot change. A stored set is its records one after another, with nothing around or between them.
+
+// The start of a record. The UTF-16 name, the type field and the data follow, without terminators.
+struct KVLPropertyRecord {
+  uint32_t nameBytes;
+  uint32_t typeBytes;  // 1: a KVLPropertyValueType; more: the type's decorated name
+  uint32_t dataBytes;
+};
+static_assert(sizeof(KVLPropertyRecord) == 12);
+
+// Appends the entry's record. An entry that could not be read back is refused: one with an empty or
+// overlong name, without data, or of a kind outside the ten.
+bool WritePropertyRecord(const KVLProperty& entry, std::vector<uint8_t>& bytes);
+
+// Reads the record at the start of `bytes`. `consumed` is its length, or 0 when its header is
+// unusable and nothing after it can be found. A record with an unknown type code is accepted but
+// leaves the value empty.
+bool ParsePropertyRecord(std::span<const uint8_t> bytes, KVLProperty& entry, size_t& consumed);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Numbers as text and back, the same whatever C locale the host has chosen.
+
+std::string NumberToText(long number);
+std::string NumberToText(float number);   // nine significant digits
+std::string NumberToText(double number);  // seventeen
+
+// The whole text must be the number, without blanks around it.
+std::optional<int> TextToInt(const std::string& text);
+std::optional<float> TextToFloat(const std::string& text);

@@ -1,0 +1,83 @@
+#include "platform/Registry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The data as UTF-16 units, when it is a whole number of them and ends in `terminators` zero units
+// (or consists of fewer units, all zero).
+std::optional<std::wstring> FirstString(const std::vector<uint8_t>& data, size_t terminators) {
+  if (data.size() % sizeof(wchar_t) != 0) return std::nullopt;
+  std::wstring units(data.size() / sizeof(wchar_t), L'\0');
+  std::copy(data.begin(), data.end(), reinterpret_cast<uint8_t*>(units.data()));
+  if (units.find_first_not_of(L'\0', units.size() - std::min(terminators, units.size())) != units.npos) {
+    return std::nullopt;
+  }
+  return units.c_str();
+}
+
+}  // namespace
+
+UniqueKey OpenMachineKey(const std::wstring& path, REGSAM access) {
+  HKEY key = nullptr;
+  const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | KEY_WOW64_64KEY, &key);
+  return UniqueKey(status == ERROR_SUCCESS ? key : nullptr);
+}
+
+UniqueKey CreateMachineKey(const std::wstring& path, REGSAM access) {
+  HKEY key = nullptr;
+  const LSTATUS status =
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      access | KEY_WOW64_64KEY, nullptr, &key, nullptr);
+  return UniqueKey(status == ERROR_SUCCESS ? key : nullptr);
+}
+
+UniqueHandle DuplicateKey(HKEY key) {
+  HANDLE duplicate = nullptr;
+  const HANDLE process = GetCurrentProcess();
+  const bool made = key && DuplicateHandle(process, key, process, &duplicate, 0, TRUE, DUPLICATE_SAME_ACCESS);
+  return UniqueHandle(made ? duplicate : nullptr);
+}
+
+std::optional<uint32_t> RegistryValue::AsDword() const {
+  uint32_t number = 0;
+  if (type != REG_DWORD || data.size() > sizeof(number)) return std::nullopt;
+  std::copy(data.begin(), data.end(), reinterpret_cast<uint8_t*>(&number));
+  return number;
+}
+
+std::optional<std::wstring> RegistryValue::AsText() const {
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+  return FirstString(data, 1);
+}
+
+std::optional<std::wstring> RegistryValue::AsFirstOfList() const {
+  if (type != REG_MULTI_SZ || data.empty()) return std::nullopt;
+  return FirstString(data, 2);
+}
+
+RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes) {
+  // Enough for the record of a large mode, so that a read is one call. A value that is longer, or
+  // that another writer makes longer meanwhile, is read again.
+  constexpr DWORD kFirstGuess = 12 * 1024;
+  RegistryValue value;
+  DWORD size = std::min(kFirstGuess, maxBytes);
+  LSTATUS status = ERROR_MORE_DATA;
+  while (status == ERROR_MORE_DATA && size <= maxBytes) {
+    value.data.resize(size);
+    status = RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &size);
+  }
+  if (status != ERROR_SUCCESS) return {};
+  value.data.resize(size);
+  return value;
+}
+
+LSTATUS SetRegistryValue(HKEY key, const wchar_t* name, DWORD type, std::span<const std::byte> data) {
+  return RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                        static_cast<DWORD>(data.size()));
+}
+
+LSTATUS SetRegistryText(HKEY key, const wchar_t* name, const wchar_t* text) {
+  return SetRegistryValue(key, name, REG_SZ, std::as_bytes(std::span(text, std::wcslen(text) + 1)));
+}

@@ -1,0 +1,120 @@
+// A walk through the controller, as a control panel would take it. It needs only the generated
+// header and the registered DLL; on a real machine, call CoInitialize in place of making DemoMachine.
+
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "KVL_Ostrel_Controller.h"
+#include "sim/DemoMachine.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// Ends the program at a failure. False means S_FALSE: an enumeration has ended.
+bool Check(HRESULT result, int line = __builtin_LINE()) {
+  if (SUCCEEDED(result)) return result == S_OK;
+  std::fprintf(stderr, "The call in line %d failed with 0x%08lX\n", line, result);
+  std::exit(EXIT_FAILURE);
+}
+
+// The text that a getter hands out.
+template <class Interface>
+std::wstring Text(const ComPtr<Interface>& object, HRESULT (Interface::*get)(BSTR*)) {
+  BSTR result = nullptr;
+  Check((object.Get()->*get)(&result));
+  std::wstring text = result;
+  SysFreeString(result);
+  return text;
+}
+
+ComPtr<IKVLEndpointEnumerator> Endpoints() {
+  ComPtr<IKVLAPOSystem> system;
+  Check(CoCreateInstance(CLSID_KVLAPOSystem, nullptr, CLSCTX_INPROC_SERVER, IID_IKVLAPOSystem, &system));
+  Check(system->InitializeSystem(nullptr));  // the processing library lies beside the DLL
+  ComPtr<IKVLEndpointEnumerator> endpoints;
+  Check(system->EnumerateKVLEndpoints(&endpoints));
+  return endpoints;
+}
+
+ComPtr<IKVLEndpointInfo> FirstEndpoint() {
+  ComPtr<IKVLEndpointInfo> endpoint;
+  Check(Check(Endpoints()->Next(&endpoint)) ? S_OK : E_FAIL);
+  return endpoint;
+}
+
+ComPtr<IKVLOperatingMode> FindMode(const ComPtr<IKVLEndpointInfo>& endpoint, const std::wstring& name) {
+  ComPtr<IKVLAPOOpModeEnumerator> modes;
+  Check(endpoint->GetOpModeEnumerator(&modes));
+  ComPtr<IKVLOperatingMode> mode;
+  while (Check(modes->Next(&mode)) && Text(mode, &IKVLOperatingMode::get_Name) != name) continue;
+  Check(mode ? S_OK : E_FAIL);
+  return mode;
+}
+
+ComPtr<IKVLAPOControl> FindControl(const ComPtr<IKVLOperatingMode>& mode, const wchar_t* name) {
+  ComPtr<IKVLAPOControlEnumerator> controls;
+  ComPtr<IKVLAPOControlEnumerator2> byName;
+  ComPtr<IKVLAPOControl> control;
+  Check(mode->get_KVLAPOControlEnumerator(kKVLAPO_Cont_Public, &controls));
+  Check(controls.As(&byName));
+  const BSTR key = SysAllocString(name);
+  Check(byName->GetControlFromName(key, &control));
+  SysFreeString(key);
+  return control;
+}
+
+void ListControls(const ComPtr<IKVLOperatingMode>& mode) {
+  ComPtr<IKVLAPOControlEnumerator> controls;
+  Check(mode->get_KVLAPOControlEnumerator(kKVLAPO_Cont_Public, &controls));
+  for (ComPtr<IKVLAPOControl> control; Check(controls->Next(&control));) {
+    LONG value, minimum, maximum;
+    Check(control->get_Value(&value));
+    Check(control->get_MinValue(&minimum));
+    Check(control->get_MaxValue(&maximum));
+    std::printf("    %-22ls %4ld  (%ld to %ld)\n", Text(control, &IKVLAPOControl::get_DisplayValue).c_str(),
+                value, minimum, maximum);
+  }
+}
+
+void ListEverything() {
+  const ComPtr<IKVLEndpointEnumerator> endpoints = Endpoints();
+  for (ComPtr<IKVLEndpointInfo> endpoint; Check(endpoints->Next(&endpoint));) {
+    std::printf("%ls\n", Text(endpoint, &IKVLEndpointInfo::get_FriendlyName).c_str());
+    ComPtr<IKVLAPOOpModeEnumerator> modes;
+    Check(endpoint->GetOpModeEnumerator(&modes));
+    for (ComPtr<IKVLOperatingMode> mode; Check(modes->Next(&mode));) {
+      std::printf("  %ls\n", Text(mode, &IKVLOperatingMode::get_Name).c_str());
+      ListControls(mode);
+    }
+  }
+}
+
+void ChangeSettings() {
+  const std::wstring movie = L"ApoOpMode:VEXA3-Movie/VEXA3-Internal Speakers";
+  const ComPtr<IKVLEndpointInfo> endpoint = FirstEndpoint();
+  const ComPtr<IKVLOperatingMode> mode = FindMode(endpoint, movie);
+  Check(FindControl(mode, L"ORVO-KDHD Level")->put_Value(85));
+  Check(endpoint->put_OpMode(mode.Get()));
+
+  // Both changes are in the registry, so objects made from scratch see them.
+  ComPtr<IKVLOperatingMode> current;
+  LONG level = 0;
+  Check(FirstEndpoint()->get_OpMode(&current));
+  Check(FindControl(current, L"ORVO-KDHD Level")->get_Value(&level));
+  const std::wstring name = Text(current, &IKVLOperatingMode::get_Name);
+  std::printf("\nNow in %ls, with ORVO-KDHD Level at %ld\n", name.c_str(), level);
+  Check(name == movie && level == 85 ? S_OK : E_FAIL);
+}
+
+}  // namespace
+
+int main() {
+  const sim::DemoMachine machine;
+  ListEverything();
+  ChangeSettings();
+}

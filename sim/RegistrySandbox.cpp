@@ -1,0 +1,57 @@
+#include "sim/RegistrySandbox.h"
+
+namespace sim {
+
+RegistrySandbox::RegistrySandbox()
+    : path_(L"Software\\KVL Simulation " + std::to_wstring(GetCurrentProcessId())) {
+  RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+  HKEY key = nullptr;
+  if (RegCreateKeyW(HKEY_CURRENT_USER, path_.c_str(), &key) != ERROR_SUCCESS ||
+      RegOverridePredefKey(HKEY_LOCAL_MACHINE, key) != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot redirect HKEY_LOCAL_MACHINE");
+  }
+  RegCloseKey(key);
+}
+
+RegistrySandbox::~RegistrySandbox() {
+  RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+  RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+}
+
+void MachineKey::Set(const std::wstring& name, DWORD type, const Bytes& data) const {
+  if (RegSetKeyValueW(HKEY_LOCAL_MACHINE, path.c_str(), name.c_str(), type, data.data(), data.size()) !=
+      ERROR_SUCCESS) {
+    throw std::runtime_error("cannot write a registry value");
+  }
+}
+
+void MachineKey::SetText(const std::wstring& name, const std::wstring& text) const {
+  Set(name, REG_SZ, BytesAt(text.c_str(), (text.size() + 1) * sizeof(wchar_t)));
+}
+
+void MachineKey::SetNumber(const std::wstring& name, DWORD number) const {
+  Set(name, REG_DWORD, BytesAt(&number, sizeof(number)));
+}
+
+std::optional<Bytes> MachineKey::Get(const std::wstring& name, DWORD type) const {
+  HKEY key = nullptr;
+  if (RegOpenKeyW(HKEY_LOCAL_MACHINE, path.c_str(), &key) != ERROR_SUCCESS) return std::nullopt;
+  Bytes data(1 << 16);
+  DWORD size = data.size();
+  DWORD storedType = REG_NONE;
+  const LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &storedType, data.data(), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || storedType != type) return std::nullopt;
+  data.resize(size);
+  return data;
+}
+
+bool MachineKey::Exists() const {
+  HKEY key = nullptr;
+  return RegOpenKeyW(HKEY_LOCAL_MACHINE, path.c_str(), &key) == ERROR_SUCCESS &&
+         RegCloseKey(key) == ERROR_SUCCESS;
+}
+
+void MachineKey::Delete() const { RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str()); }
+
+}  // namespace sim
