@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 // A failure that carries its HRESULT to the COM method. It is deliberately no std::exception: the
@@ -34,5 +34,8 @@ HRESULT ComBoundary(Body&& body) noexcept {
 // enumeration: the compiler may assume that one holds a value in range.
 template <class Enum>
 bool IsBelow(const Enum& argument, Enum count) {
-  return std::bit_cast<uint32_t>(argument) < static_cast<uint32_t>(count);
+  uint32_t bits;
+  static_assert(sizeof(argument) == sizeof(bits));
+  std::memcpy(&bits, &argument, sizeof(bits));  // std::bit_cast would load it as the enumeration
+  return bits < static_cast<uint32_t>(count);
 }
