@@ -3,6 +3,7 @@
 #include "com/CKVLAPOConfigEnumerator.h"
 #include "com/CKVLAPOOpModeEnumerator.h"
 #include "com/CKVLOperatingMode.h"
+#include "offload/qualcomm/CKVLAPOQCDSP.h"
 #include "platform/Registry.h"
 
 ComPtr<CKVLCOMEndpointInfo> CKVLCOMEndpointInfo::CreateInstanceFor(CKVLAPOSystem& system) {
@@ -90,7 +91,7 @@ STDMETHODIMP CKVLCOMEndpointInfo::SetConfig(KVLAPOEndpointConfig kind) {
 STDMETHODIMP CKVLCOMEndpointInfo::GetQCDSPInterface(IKVLAPOQCDSP** dsp) {
   if (!dsp) return E_POINTER;
   *dsp = nullptr;
-  return E_NOTIMPL;
+  return ComBoundary([&] { return CKVLAPOQCDSP::CreateForEndpoint(*this).CopyTo(dsp); });
 }
 
 STDMETHODIMP CKVLCOMEndpointInfo::get_config_enum(IKVLAPOConfigEnumerator** enumerator) {

@@ -4,6 +4,7 @@
 #include "com/CKVLAPOConfigEnumerator.h"
 #include "com/CKVLAPOConfigProperty.h"
 #include "com/CKVLAPOSystem.h"
+#include "offload/qualcomm/CKVLAPOQCDSP.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr ClassEntry kClasses[] = {
     {CLSID_KVLAPOConfigEnumerator, L"KVLAPOConfigEnumerator", kBoth, &classObject<CKVLAPOConfigEnumerator>},
     {CLSID_KVLAPOControlEnumerator, L"KVLAPOControlEnumerator", kApartment, nullptr},
     {CLSID_KVLAPOOpModeEnumerator, L"KVLAPOOpModeEnumerator", kApartment, nullptr},
+    {CLSID_KVLAPOQCDSP, L"KVLAPOQCDSP", kApartment, &classObject<CKVLAPOQCDSP>},
 };
 
 }  // namespace

@@ -24,5 +24,6 @@ inline Control Switch(std::string name) { return Choice(std::move(name), {"Disab
 inline Control Percent(std::string name) { return {std::move(name), 0, 100, kHundredths}; }
 
 std::vector<Control> OrvoControls();
+std::vector<Control> TovimarControls();
 
 }  // namespace sim

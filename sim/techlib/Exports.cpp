@@ -22,6 +22,7 @@ const Block kBlocks[] = {
     {"Unlicensed", Behaviour::RefusesCreation, {Switch("UNLICENSED-Enable")}},
     {"Broken", Behaviour::NegativeCount, {Switch("BROKEN-Enable")}},
     {"Orvo", Behaviour::WithoutFactor, OrvoControls()},
+    {"Tovimar", Behaviour::WithoutFactor, TovimarControls()},
     {"Vexa3", Behaviour::WithFactor, {Switch("VEXA3-Process Enable"), Percent("VEXA3-Mic Monitor Level")}},
 };
 
