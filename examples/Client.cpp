@@ -111,10 +111,21 @@ void ChangeSettings() {
   Check(name == movie && level == 85 ? S_OK : E_FAIL);
 }
 
+void PushToQualcommDsp() {
+  const std::wstring name = L"ApoOpMode:VEXA3-Tovimar Music/VEXA3-Internal Speakers";
+  const ComPtr<IKVLEndpointInfo> endpoint = FirstEndpoint();
+  Check(endpoint->SetConfig(kKVLAPO_EPCfg_DSP));  // from here on, the endpoint lists its DSP modes
+  ComPtr<IKVLAPOQCDSP> dsp;
+  Check(endpoint->GetQCDSPInterface(&dsp));  // E_NOTIMPL on a machine without this DSP
+  Check(dsp->WriteControls(FindMode(endpoint, name).Get()));
+  std::printf("\nThe Qualcomm DSP has taken %ls\n", name.c_str());
+}
+
 }  // namespace
 
 int main() {
   const sim::DemoMachine machine;
   ListEverything();
   ChangeSettings();
+  PushToQualcommDsp();
 }

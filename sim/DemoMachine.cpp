@@ -1,8 +1,20 @@
 #include "sim/DemoMachine.h"
 
 namespace sim {
+namespace {
+
+HMODULE LoadController() {
+  const HMODULE module = LoadLibraryW((ProgramFolder() / "KVL_Ostrel_Controller.dll").c_str());
+  if (!module) throw std::runtime_error("the controller DLL does not lie beside the program");
+  return module;
+}
+
+}  // namespace
 
 DemoMachine::DemoMachine()
-    : speakers_(machine_.AddEndpoint(L"Speakers", (ProgramFolder() / "kvl_apo_config.xml").wstring())) {}
+    : speakers_(machine_.AddEndpoint(L"Speakers", (ProgramFolder() / "kvl_apo_config.xml").wstring())),
+      controller_(LoadController(), FreeLibrary) {
+  bus_.Plug(qualcomm_);
+}
 
 }  // namespace sim
