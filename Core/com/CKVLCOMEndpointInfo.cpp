@@ -1,5 +1,6 @@
 #include "com/CKVLCOMEndpointInfo.h"
 
+#include "com/CAnalysisData.h"
 #include "com/CKVLAPOConfigEnumerator.h"
 #include "com/CKVLAPOOpModeEnumerator.h"
 #include "com/CKVLOperatingMode.h"
@@ -102,7 +103,7 @@ STDMETHODIMP CKVLCOMEndpointInfo::get_config_enum(IKVLAPOConfigEnumerator** enum
 STDMETHODIMP CKVLCOMEndpointInfo::get_AnalysisData(IAnalysisData** analysis) {
   if (!analysis) return E_POINTER;
   *analysis = nullptr;
-  return E_NOTIMPL;
+  return ComBoundary([&] { return CAnalysisData::CreateInstanceFor(*this).CopyTo(analysis); });
 }
 
 STDMETHODIMP CKVLCOMEndpointInfo::get_EndpointProp(QMXAPOEndpointProperty property, ULONG* value) {

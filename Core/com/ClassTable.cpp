@@ -17,6 +17,7 @@ constexpr wchar_t kBoth[] = L"Both";
 
 constexpr ClassEntry kClasses[] = {
     {CLSID_KVLCOMEndpointInfo, L"KVLCOMEndpointInfo", kApartment, nullptr, /*programmable=*/true},
+    {CLSID_AnalysisData, L"AnalysisData", kApartment, nullptr},
     {CLSID_KVLAPOCOMControl, L"KVLAPOCOMControl", kApartment, &classObject<CKVLAPOCOMControl>},
     {CLSID_KVLOperatingMode, L"KVLOperatingMode", kApartment, nullptr},
     {CLSID_KVLAPOSystem, L"KVLAPOSystem", kBoth, &classObject<CKVLAPOSystem>},
