@@ -94,6 +94,22 @@ void ListEverything() {
   }
 }
 
+void ShowLevels() {
+  ComPtr<IKVLEndpointInfo2> endpoint;
+  ComPtr<IAnalysisData> analysis;
+  Check(FirstEndpoint().As(&endpoint));
+  Check(endpoint->get_AnalysisData(&analysis));
+
+  // The spectrum comes first: asking for it is what takes in the audio played since the last time.
+  constexpr USHORT kPoints = 5;
+  ULONG frequencies[kPoints] = {250, 500, 1000, 2000, 4000};
+  FLOAT levels[kPoints], peaks[8];
+  Check(analysis->GetSpectralData(0, kPoints, frequencies, levels));
+  Check(analysis->GetPeaks(peaks));
+  std::printf("\nPeaks: left %.1f dB, right %.1f dB. Spectrum of the left channel:\n", peaks[0], peaks[1]);
+  for (int i = 0; i < kPoints; ++i) std::printf("  %4lu Hz  %5.1f dB\n", frequencies[i], levels[i]);
+}
+
 void ChangeSettings() {
   const std::wstring movie = L"ApoOpMode:VEXA3-Movie/VEXA3-Internal Speakers";
   const ComPtr<IKVLEndpointInfo> endpoint = FirstEndpoint();
@@ -126,6 +142,7 @@ void PushToQualcommDsp() {
 int main() {
   const sim::DemoMachine machine;
   ListEverything();
+  ShowLevels();
   ChangeSettings();
   PushToQualcommDsp();
 }

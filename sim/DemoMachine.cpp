@@ -15,6 +15,7 @@ DemoMachine::DemoMachine()
     : speakers_(machine_.AddEndpoint(L"Speakers", (ProgramFolder() / "kvl_apo_config.xml").wstring())),
       controller_(LoadController(), FreeLibrary) {
   bus_.Plug(qualcomm_);
+  engine_.Play({{.frequency = 1000, .amplitude = 0.5}, {.frequency = 1000, .amplitude = 0.125}}, 10);
 }
 
 }  // namespace sim

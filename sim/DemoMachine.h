@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "sim/AudioEngine.h"
 #include "sim/Machine.h"
 #include "sim/QualcommDriver.h"
 
 namespace sim {
 
-// The machine of the example: a pair of speakers with the sample configuration, and a Qualcomm DSP.
+// The machine of the example: a pair of speakers with the sample configuration, playing a tone, and a
+// Qualcomm DSP.
 class DemoMachine {
  public:
   DemoMachine();
@@ -19,6 +21,7 @@ class DemoMachine {
   std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> controller_;
   QualcommDriver qualcomm_{machine_.faults};
   DeviceBus bus_{controller_.get()};
+  AudioEngine engine_{speakers_, machine_.faults};
 };
 
 }  // namespace sim
