@@ -4,6 +4,7 @@
 #include "com/CKVLAPOConfigEnumerator.h"
 #include "com/CKVLAPOOpModeEnumerator.h"
 #include "com/CKVLOperatingMode.h"
+#include "offload/intel/CQMXAPOIntelDSP.h"
 #include "offload/qualcomm/CKVLAPOQCDSP.h"
 #include "platform/Registry.h"
 
@@ -126,5 +127,5 @@ STDMETHODIMP CKVLCOMEndpointInfo::get_HeadsetConnected(LONG* connected) {
 STDMETHODIMP CKVLCOMEndpointInfo::GetIntelInterface(IQMXAPOIntelDSP** dsp) {
   if (!dsp) return E_POINTER;
   *dsp = nullptr;
-  return E_NOTIMPL;
+  return ComBoundary([&] { return CQMXAPOIntelDSP::CreateForEndpoint(*this).CopyTo(dsp); });
 }

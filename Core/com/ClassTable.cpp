@@ -4,6 +4,7 @@
 #include "com/CKVLAPOConfigEnumerator.h"
 #include "com/CKVLAPOConfigProperty.h"
 #include "com/CKVLAPOSystem.h"
+#include "offload/intel/CQMXAPOIntelDSP.h"
 #include "offload/qualcomm/CKVLAPOQCDSP.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr wchar_t kBoth[] = L"Both";
 constexpr ClassEntry kClasses[] = {
     {CLSID_KVLCOMEndpointInfo, L"KVLCOMEndpointInfo", kApartment, nullptr, /*programmable=*/true},
     {CLSID_AnalysisData, L"AnalysisData", kApartment, nullptr},
+    {CLSID_QMXAPOIntelDSP, L"QMXAPOIntelDSP", kApartment, &classObject<CQMXAPOIntelDSP>},
     {CLSID_KVLAPOCOMControl, L"KVLAPOCOMControl", kApartment, &classObject<CKVLAPOCOMControl>},
     {CLSID_KVLOperatingMode, L"KVLOperatingMode", kApartment, nullptr},
     {CLSID_KVLAPOSystem, L"KVLAPOSystem", kBoth, &classObject<CKVLAPOSystem>},

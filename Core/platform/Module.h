@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include <atomic>
 #include <string>
@@ -25,6 +26,9 @@ class ModuleLock {
 
 // The full path of a module (null: the process's executable), however long; empty on failure.
 std::wstring GetModulePath(HMODULE module);
+
+// Keeps the module that implements a COM object loaded until the process ends.
+void PinModuleOf(IUnknown& object);
 
 // Null when the module has no such export.
 template <class Function>

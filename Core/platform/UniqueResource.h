@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include <new>
 #include <utility>
 
 // The move-only owner of one Windows resource. Null means none; `Free` gives the resource back.
@@ -61,6 +62,12 @@ using UniqueLibrary = UniqueResource<HMODULE, LibraryFreer>;
 using UniqueBstr = UniqueResource<BSTR, BstrFreer>;
 template <class T>
 using UniqueTaskMemory = UniqueResource<T*, TaskMemoryFreer>;
+
+inline UniqueBstr MakeBstr(const wchar_t* text) {
+  UniqueBstr copy(SysAllocString(text));
+  if (!copy) throw std::bad_alloc();
+  return copy;
+}
 
 // A PROPVARIANT that clears itself.
 struct UniquePropVariant : PROPVARIANT {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "offload/intel/skylake/QMXAPOIntelDriverInterface_SKL.h"
+#include "offload/intel/skylake/SkylakeBlocks.h"
+
+// One client call's transfers on the Skylake channel.
+class SkylakeTransfers : public Transfers {
+ public:
+  SkylakeTransfers(QMXAPOIntelDriverInterface_SKL& channel, bool setDefault)
+      : Transfers(setDefault), channel_(channel) {}
+
+  QMXAPOIntelDriverInterface_SKL& GetChannel() const { return channel_; }
+
+  template <class Block>
+  HRESULT Get(Block& block) {
+    return channel_.GetParameterBlock(IdOf(block).id, WritableBytesOf(block), setDefault_);
+  }
+
+  template <class Block>
+  HRESULT Set(const Block& block) {
+    return Noted(channel_.SetParameterBlock(IdOf(block).id, BytesOf(block), setDefault_));
+  }
+
+  // A filter that could not be built is not sent, and counts as a failed write.
+  void SetFilter(uint32_t id, const std::optional<std::vector<int32_t>>& words) {
+    Noted(words ? channel_.SetParameterBlock(id, std::as_bytes(std::span(*words)), setDefault_) : E_FAIL);
+  }
+
+  HRESULT SetModuleStatus(bool enable) { return Noted(channel_.SetModuleStatus(enable, setDefault_)); }
+
+  // Passes on the result of a write.
+  HRESULT Noted(HRESULT result) {
+    if (FAILED(result)) NoteFailure();
+    return result;
+  }
+
+ private:
+  QMXAPOIntelDriverInterface_SKL& channel_;
+};
