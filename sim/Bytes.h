@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -14,6 +16,10 @@ using Bytes = std::vector<uint8_t>;
 inline Bytes BytesAt(const void* start, size_t size) {
   const auto* first = static_cast<const uint8_t*>(start);
   return Bytes(first, first + size);
+}
+
+inline bool IsZero(std::span<const uint8_t> bytes) {
+  return std::ranges::all_of(bytes, [](uint8_t byte) { return byte == 0; });
 }
 
 template <class Field>
