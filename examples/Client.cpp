@@ -127,10 +127,22 @@ void ChangeSettings() {
   Check(name == movie && level == 85 ? S_OK : E_FAIL);
 }
 
+void PushToIntelDsp() {
+  const std::wstring name = L"ApoOpMode:VEXA3-Music/VEXA3-Internal Speakers";
+  ComPtr<IKVLEndpointInfo5> endpoint;
+  Check(FirstEndpoint().As(&endpoint));
+  Check(endpoint->SetConfig(kKVLAPO_EPCfg_DSP));  // from here on, the endpoint lists its DSP modes
+  ComPtr<IQMXAPOIntelDSP> dsp;
+  Check(endpoint->GetIntelInterface(&dsp));  // E_FAIL on a machine without a Skylake DSP
+  std::printf("\n");                         // the DLL prints a line for each block
+  Check(dsp->WriteControls(FindMode(endpoint, name).Get(), nullptr, FALSE));
+  std::printf("The Intel DSP has taken %ls\n", name.c_str());
+}
+
 void PushToQualcommDsp() {
   const std::wstring name = L"ApoOpMode:VEXA3-Tovimar Music/VEXA3-Internal Speakers";
   const ComPtr<IKVLEndpointInfo> endpoint = FirstEndpoint();
-  Check(endpoint->SetConfig(kKVLAPO_EPCfg_DSP));  // from here on, the endpoint lists its DSP modes
+  Check(endpoint->SetConfig(kKVLAPO_EPCfg_DSP));
   ComPtr<IKVLAPOQCDSP> dsp;
   Check(endpoint->GetQCDSPInterface(&dsp));  // E_NOTIMPL on a machine without this DSP
   Check(dsp->WriteControls(FindMode(endpoint, name).Get()));
@@ -144,5 +156,6 @@ int main() {
   ListEverything();
   ShowLevels();
   ChangeSettings();
+  PushToIntelDsp();
   PushToQualcommDsp();
 }

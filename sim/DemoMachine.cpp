@@ -1,5 +1,7 @@
 #include "sim/DemoMachine.h"
 
+#include "sim/Topology.h"
+
 namespace sim {
 namespace {
 
@@ -14,6 +16,7 @@ HMODULE LoadController() {
 DemoMachine::DemoMachine()
     : speakers_(machine_.AddEndpoint(L"Speakers", (ProgramFolder() / "kvl_apo_config.xml").wstring())),
       controller_(LoadController(), FreeLibrary) {
+  AddSkylakeDsp(machine_, speakers_);
   bus_.Plug(qualcomm_);
   engine_.Play({{.frequency = 1000, .amplitude = 0.5}, {.frequency = 1000, .amplitude = 0.125}}, 10);
 }

@@ -8,8 +8,8 @@
 
 namespace sim {
 
-// The machine of the example: a pair of speakers with the sample configuration, playing a tone, and a
-// Qualcomm DSP.
+// The machine of the example: a pair of speakers with the sample configuration, playing a tone, with both a
+// Skylake and a Qualcomm DSP behind them.
 class DemoMachine {
  public:
   DemoMachine();

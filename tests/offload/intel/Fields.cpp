@@ -1,0 +1,88 @@
+#include "tests/offload/intel/Fields.h"
+
+#include "tests/dspmath/FilterResponse.h"
+
+doctest::String doctest::StringMaker<Blocks>::convert(const Blocks& blocks) {
+  String text;
+  for (const auto& [id, bytes] : blocks) text += "\n" + toString(id) + ": " + toString(bytes);
+  return text;
+}
+
+void Field::WriteTo(Blocks& blocks) const {
+  // Both have the precision of a float.
+  const double share = value / 100.0f;
+  const double gain = static_cast<float>(std::pow(10.0, static_cast<double>(value / 10.0f / 20.0f)));
+  const auto write16 = [&](double word) { sim::Write<int16_t>(blocks[block], offset, std::lround(word)); };
+  const auto write32 = [&](double word) { sim::Write<int32_t>(blocks[block], offset, std::lround(word)); };
+  switch (kind) {
+    case kLevel:
+      return write16(share * 0x1p15);
+    case kLongLevel:
+      return write32(share * 0x1p31);
+    case kQ15:
+      return write16(gain * 0x1p15);
+    case kQ13:
+      return write16(gain * 0x1p13);
+    case kQ12:
+      return write16(gain * 0x1p12);
+    case kQ26:
+      return write32(gain * 0x1p26);
+    case kQ29:
+      return write32(gain * 0x1p29);
+    default:
+      return write32(value);
+  }
+}
+
+DspLayout DspLayout::WithSwitches(int pattern) const {
+  DspLayout layout = *this;
+  for (int number = 0; Field & field : layout.fields) {
+    if (field.kind == Field::kSwitch) field.value = ++number >> pattern & 1;
+  }
+  return layout;
+}
+
+Controls DspLayout::ToControls() const {
+  Controls controls;
+  for (const Field& field : fields)
+    controls[field.name] = field.text ? field.text : std::to_string(field.value);
+  return controls;
+}
+
+Blocks DspLayout::ToBlocks(uint8_t filler) const {
+  Blocks blocks;
+  for (const auto& [id, size] : sizes) blocks[id] = Bytes(size, filler);
+  for (const Field& field : fields) field.WriteTo(blocks);
+  return blocks;
+}
+
+Controls With(Controls controls, const Controls& changes) {
+  for (const auto& [name, text] : changes) controls[name] = text;
+  std::erase_if(controls, [](const auto& control) { return control.second.empty(); });
+  return controls;
+}
+
+Controls PeqBand(const std::string& channel, int index, int hertz, int tenthsOfDb, const char* type) {
+  const std::string band = "PEQ " + channel + " Band " + std::to_string(index) + " ";
+  return {{band + "Enable", "0"},
+          {band + "Frequency", std::to_string(hertz)},
+          {band + "Q Factor", "71"},
+          {band + "Gain", std::to_string(tenthsOfDb)},
+          {band + "Type", type}};
+}
+
+Bytes Words(const std::vector<int32_t>& words) { return sim::BytesAt(words.data(), 4 * words.size()); }
+
+double CascadeDb(const Bytes& bytes, size_t firstWord, size_t sections, double hertz) {
+  return LevelDb(Unpack(WordsAt(bytes, firstWord, 6 * sections + 2)), hertz);
+}
+
+const std::vector<int32_t> kSpeakerFilter = {
+    25751478, 2095980672, -4661823,   2134411776, -1061308544, -33733708,   2112158976, -1040315072,
+    22997346, 2101488896, -4160442,   2135879296, -1062645696, -30138042,   2116107520, -1043878016,
+    2,        288205472,  -595477888, 308678496,  2071376896,  -1002526144, 3,          1867511808};
+
+bool IsSpeakerFilter(const Bytes& bytes) {
+  const auto isClose = [](double word, double known) { return std::abs(word / known - 1) < 1e-4; };
+  return bytes.size() == 96 && std::ranges::equal(WordsAt(bytes, 0, 24), kSpeakerFilter, isClose);
+}
