@@ -2,6 +2,14 @@
 
 #include "com/CKVLAPOConfigProperty.h"
 
+namespace {
+
+bool MatchConfigKey(const KVLQTVValue& entry, const wchar_t* key) {
+  return EqualsIgnoringCase(entry.GetWideName(), key);
+}
+
+}  // namespace
+
 ComPtr<CKVLAPOConfigEnumerator> CKVLAPOConfigEnumerator::CreateInstanceFor(CKVLCOMEndpointInfo& endpoint) {
   const auto enumerator = ComObject<CKVLAPOConfigEnumerator>::Create();
   enumerator->owner_ = &endpoint;
@@ -24,9 +32,7 @@ STDMETHODIMP CKVLAPOConfigEnumerator::get_ConfigProperty(BSTR key, IKVLAPOConfig
   if (!key) return E_POINTER;
   return ComBoundary([&] {
     for (const auto& [name, entry] : properties_) {
-      if (EqualsIgnoringCase(entry.GetWideName(), key)) {
-        return CKVLAPOConfigProperty::CreateInstanceFor(entry).CopyTo(property);
-      }
+      if (MatchConfigKey(entry, key)) return CKVLAPOConfigProperty::CreateInstanceFor(entry).CopyTo(property);
     }
     return E_INVALIDARG;
   });

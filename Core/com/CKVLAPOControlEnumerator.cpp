@@ -3,6 +3,12 @@
 #include "com/CKVLAPOCOMControl.h"
 #include "model/ControlPrefix.h"
 
+namespace {
+
+bool MatchControlName(const KVLQTVValue& entry, const wchar_t* name) { return entry.GetWideName() == name; }
+
+}  // namespace
+
 ComPtr<CKVLAPOControlEnumerator> CKVLAPOControlEnumerator::CreateInstanceFor(KVLAPOControlType type,
                                                                              CKVLOperatingMode& mode) {
   const auto enumerator = ComObject<CKVLAPOControlEnumerator>::Create();
@@ -45,8 +51,11 @@ STDMETHODIMP CKVLAPOControlEnumerator::GetControlFromName(BSTR name, IKVLAPOCont
   return ComBoundary([&] {
     UniqueBstr mapped;
     if (MapControlPrefixBstr(name)) mapped.reset(name);
-    const KVLQTVValue* entry = controls_->Find(ToNarrowString(name));
-    if (!entry) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-    return CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), *entry).CopyTo(control);
+    for (const auto& [key, entry] : *controls_) {
+      if (MatchControlName(entry, name)) {
+        return CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), entry).CopyTo(control);
+      }
+    }
+    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   });
 }

@@ -5,13 +5,14 @@
 
 namespace {
 
-UniqueKey OpenProperties(const KVLAPOGuidString& endpoint) {
-  return OpenMachineKey(KVLAPOEndpointInfo::GetPropertiesKeyPath(endpoint, /*isRender=*/true));
+// The detectors look among the render endpoints, whichever way this one's audio flows.
+std::wstring GetRenderPropertiesKeyPath(const KVLAPOGuidString& endpoint) {
+  return KVLAPOEndpointInfo::GetPropertiesKeyPath(endpoint, /*isRender=*/true);
 }
 
 // Empty when the endpoint's key does not open.
 std::optional<bool> HardwareIdHasVendor(const KVLAPOGuidString& endpoint, const wchar_t* vendor) {
-  const UniqueKey properties = OpenProperties(endpoint);
+  const UniqueKey properties = OpenMachineKey(GetRenderPropertiesKeyPath(endpoint));
   if (!properties) return std::nullopt;
   const auto id =
       QueryRegistryValue(properties.get(), L"{b3f8fa53-0004-438e-9003-51a46e139bfc},2", 512).AsText();
@@ -31,9 +32,10 @@ std::optional<bool> HeadsetDetection::IsConnected(const KVLAPOGuidString& endpoi
 std::optional<bool> HeadsetDetection::DetectHeadsetVen14F1(const KVLAPOGuidString& endpoint) {
   if (!ven14F1_.has_value()) ven14F1_ = HardwareIdHasVendor(endpoint, L"VEN_14F1");
   if (ven14F1_ != true) return std::nullopt;
+  const UniqueKey properties = OpenMachineKey(GetRenderPropertiesKeyPath(endpoint));
   // A serialised VT_BOOL: the type in the first byte, the value in the ninth and tenth.
   const RegistryValue jack =
-      QueryRegistryValue(OpenProperties(endpoint).get(), L"{b3f8fa53-0004-438e-9003-51a46e139bfc},27", 128);
+      QueryRegistryValue(properties.get(), L"{b3f8fa53-0004-438e-9003-51a46e139bfc},27", 128);
   if (jack.type != REG_BINARY || jack.data.size() < 10 || jack.data[0] != VT_BOOL) return std::nullopt;
   return jack.data[8] != 0xFF || jack.data[9] != 0xFF;
 }

@@ -2,13 +2,24 @@
 
 #include "model/ValueListConversions.h"
 
+namespace {
+
+// The key and the name of the value that hold a mode's controls.
+std::pair<std::wstring, std::wstring> GetModeSettingsLocation(const KVLAPOEndpointInfo& endpoint,
+                                                              const KVLAPOOperatingMode& mode) {
+  return {endpoint.settingsKeyPath, mode.GetKey().GetName()};
+}
+
+}  // namespace
+
 bool KVLAPOPublicSettings::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingMode& mode) {
   SetCallback(nullptr);
   const std::lock_guard guard(dataLock_);
   values_.Clear();
   defaultList_ = mode.GetAllControls();
   StoreValueList(mode.GetPublicControls(), values_);
-  return record_.Open(endpoint.settingsKeyPath, mode.GetKey().GetName(), /*addMissing=*/false);
+  const auto [keyPath, valueName] = GetModeSettingsLocation(endpoint, mode);
+  return record_.Open(keyPath, valueName, /*addMissing=*/false);
 }
 
 bool KVLAPOPublicSettings::SetValue(const KVLQTVValue& value) {
