@@ -19,7 +19,10 @@ RegistrySandbox::~RegistrySandbox() {
 }
 
 void MachineKey::Set(const std::wstring& name, DWORD type, const Bytes& data) const {
-  if (RegSetKeyValueW(HKEY_LOCAL_MACHINE, path.c_str(), name.c_str(), type, data.data(), data.size()) !=
+  // The registry takes a zero that follows an unterminated text for its terminator.
+  Bytes fenced = data;
+  fenced.resize(data.size() + 2, 0xFF);
+  if (RegSetKeyValueW(HKEY_LOCAL_MACHINE, path.c_str(), name.c_str(), type, fenced.data(), data.size()) !=
       ERROR_SUCCESS) {
     throw std::runtime_error("cannot write a registry value");
   }

@@ -104,8 +104,6 @@ bool KVLAPOEndpointTools::Run(KVLThreadBasic&, HANDLE stopEvent) {
   const HANDLE events[] = {stopEvent, deviceChanged_.get(), systemEffectsChanged_.get()};
   for (;;) {
     switch (WaitForMultipleObjects(std::size(events), events, FALSE, INFINITE)) {
-      case WAIT_OBJECT_0:
-        return true;
       case WAIT_OBJECT_0 + 1:
         if (const KVLAPOEndpointChangeKind kind = pendingKind_; kind < kKVLAPO_EPChange_None)
           NotifyListeners(kind);
@@ -113,6 +111,8 @@ bool KVLAPOEndpointTools::Run(KVLThreadBasic&, HANDLE stopEvent) {
       case WAIT_OBJECT_0 + 2:
         NotifyListeners(kKVLAPO_EPChange_SysFx);
         break;
+      default:  // told to stop, or a failure that every further wait would meet at once
+        return true;
     }
   }
 }

@@ -15,10 +15,11 @@ std::string RealToText(Real number) {
   return text;
 }
 
-template <class Number>
-std::optional<Number> Parse(const std::string& text) {
-  Number number = 0;
-  if (!boost::conversion::try_lexical_convert(text, number)) return std::nullopt;
+template <class Real>
+std::optional<Real> ParseReal(std::string_view text) {
+  Real number = 0;
+  const auto [end, error] = std::from_chars(text.begin(), text.end(), number);
+  if (error != std::errc() || end != text.end()) return std::nullopt;
   return number;
 }
 
@@ -36,8 +37,22 @@ std::string NumberToText(long number) { return boost::lexical_cast<std::string>(
 std::string NumberToText(float number) { return RealToText(number); }
 std::string NumberToText(double number) { return RealToText(number); }
 
-std::optional<int> TextToInt(const std::string& text) { return Parse<int>(text); }
-std::optional<float> TextToFloat(const std::string& text) { return Parse<float>(text); }
+std::optional<int> TextToInt(const std::string& text) {
+  int number = 0;
+  if (!boost::conversion::try_lexical_convert(text, number)) return std::nullopt;
+  return number;
+}
+
+// Not a lexical cast: that reads a float through a stream, which switches the whole process's C locale
+// for a moment, and leaves it switched when two threads overlap.
+std::optional<float> TextToFloat(const std::string& text) {
+  const std::string_view digits = std::string_view(text).substr(text.starts_with('+') && text[1] != '-');
+  if (const std::optional<float> number = ParseReal<float>(digits)) return number;
+  // A number too small for a float is zero, not a failure.
+  const std::optional<double> wide = ParseReal<double>(digits);
+  if (wide && std::abs(*wide) < 1) return static_cast<float>(*wide);
+  return std::nullopt;
+}
 
 std::optional<int> LeadingInteger(std::string_view text) {
   const int sign = TakeSign(text);
