@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
 
@@ -48,11 +49,31 @@ class ExceptionStates {
 // Made before every other static object and destroyed after it, since any of them may throw.
 [[gnu::init_priority(101)]] ExceptionStates exceptionStates;
 
+// The flags in the guard of a function-local static. The compiler tests the first byte itself; the
+// others are the runtime's, whose own version locks with a semaphore that it never closes.
+struct StaticGuard {
+  explicit StaticGuard(__cxxabiv1::__guard* guard)
+      : built(reinterpret_cast<char*>(guard)[0]), claimed(reinterpret_cast<char*>(guard)[1]) {}
+
+  std::atomic_ref<char> built;
+  std::atomic_ref<char> claimed;
+};
+
 }  // namespace
 
 namespace __cxxabiv1 {
 
 extern "C" __cxa_eh_globals* __cxa_get_globals() noexcept { return exceptionStates.OfThisThread(); }
 extern "C" __cxa_eh_globals* __cxa_get_globals_fast() noexcept { return exceptionStates.OfThisThread(); }
+
+// True when the caller is to build the static. Threads seldom meet here, so the others just poll.
+extern "C" int __cxa_guard_acquire(__guard* guard) {
+  for (const StaticGuard flags(guard); !flags.built; Sleep(1)) {
+    if (!flags.claimed.exchange(true)) return true;
+  }
+  return false;
+}
+extern "C" void __cxa_guard_release(__guard* guard) noexcept { StaticGuard(guard).built = true; }
+extern "C" void __cxa_guard_abort(__guard* guard) noexcept { StaticGuard(guard).claimed = false; }
 
 }  // namespace __cxxabiv1

@@ -1,0 +1,63 @@
+#include "tests/support/Process.h"
+
+#include "tests/support/Testing.h"
+
+namespace {
+
+long long CountHeapBytes() {
+  HANDLE heaps[64];
+  const DWORD count = GetProcessHeaps(std::size(heaps), heaps);
+  REQUIRE(count <= std::size(heaps));
+  long long bytes = 0;
+  for (DWORD index = 0; index < count; ++index) {
+    HeapLock(heaps[index]);
+    for (PROCESS_HEAP_ENTRY entry = {}; HeapWalk(heaps[index], &entry);) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+    }
+    HeapUnlock(heaps[index]);
+  }
+  REQUIRE(bytes > 0);
+  return bytes;
+}
+
+}  // namespace
+
+DWORD RunProgram(std::wstring commandLine) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started = {};
+  REQUIRE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                         &started));
+  const UniqueHandle process(started.hProcess), thread(started.hThread);
+  const bool ended = WaitForSingleObject(process.get(), 120000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.get(), EXIT_FAILURE);
+  REQUIRE(ended);
+  DWORD code = 0;
+  GetExitCodeProcess(process.get(), &code);
+  return code;
+}
+
+void EndProcessAtAnyCrash() {
+  AddVectoredExceptionHandler(TRUE, [](EXCEPTION_POINTERS* exception) -> LONG {
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    if (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_ILLEGAL_INSTRUCTION) {
+      TerminateProcess(GetCurrentProcess(), code);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+  });
+}
+
+ProcessUsage ProcessUsage::Now() {
+  const ProcessUsage usage = {CountHandles(), TlsAlloc(), FlsAlloc(nullptr), CountHeapBytes()};
+  TlsFree(usage.nextTlsIndex);
+  FlsFree(usage.nextFlsIndex);
+  return usage;
+}
+
+void CheckNoGrowthSince(const ProcessUsage& before, long long heapSlack) {
+  const ProcessUsage after = ProcessUsage::Now();
+  CHECK(after.handles == before.handles);
+  CHECK(after.nextTlsIndex == before.nextTlsIndex);
+  CHECK(after.nextFlsIndex == before.nextFlsIndex);
+  CHECK(after.heapBytes - before.heapBytes <= heapSlack);
+}

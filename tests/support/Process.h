@@ -1,0 +1,26 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Runs a command line to its end and gives its exit code.
+DWORD RunProgram(std::wstring commandLine);
+
+// The loader swallows a crash in a DLL's start-up or shut-down code. From this call on, one ends
+// the process with a failure.
+void EndProcessAtAnyCrash();
+
+// What a process can run out of when something leaks.
+struct ProcessUsage {
+  static ProcessUsage Now();
+
+  int handles;
+  // Indices are handed out lowest first, so one that leaks raises the next.
+  DWORD nextTlsIndex;
+  DWORD nextFlsIndex;
+  long long heapBytes;  // in all heaps, so BSTRs and COM's task memory count
+};
+
+// Fails the test when anything has grown since `before`, the heaps by more than `heapSlack` bytes.
+void CheckNoGrowthSince(const ProcessUsage& before, long long heapSlack);
