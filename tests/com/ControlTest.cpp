@@ -1,0 +1,138 @@
+#include <list>
+
+#include "sim/ImportHook.h"
+#include "tests/com/Walk.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+constexpr wchar_t kMusic[] = L"ApoOpMode:Music/Speakers";
+
+struct Mode : Client {
+  ComPtr<IKVLOperatingMode> With(const Controls& publicControls, const Controls& privateControls = {}) {
+    device = &AddEndpoint(ConfigXml(ModeXml("Music", publicControls, privateControls)));
+    return CurrentMode(Open(*device));
+  }
+
+  sim::Device* device = nullptr;
+};
+
+void CheckDescriptor(const ComPtr<IKVLAPOControl>& control, const std::wstring& name, int scale, LONG minimum,
+                     LONG maximum) {
+  CHECK(Get(control, &IKVLAPOControl::get_DisplayValue) == name);
+  CHECK(Get(control, &IKVLAPOControl::get_Scale) == scale);
+  CHECK(Get(control, &IKVLAPOControl::get_MinValue) == minimum);
+  CHECK(Get(control, &IKVLAPOControl::get_MaxValue) == maximum);
+}
+
+}  // namespace
+
+TEST_CASE_FIXTURE(Mode, "each type of enumerator lists its controls in the order of their configured names") {
+  const auto mode = With({{"HLVSND-SBR Level", "1"}, {"ORVO-KDHD Level", "2"}, {"orvo-bass gain", "3"}},
+                         {{"ORVO-HPF Order", "4"}});
+  const auto names = [&](KVLAPOControlType type) {
+    return Join(ControlsOf(mode, type), &IKVLAPOControl::get_DisplayValue);
+  };
+  CHECK(names(kKVLAPO_Cont_Public) == L"ORVO-KDHD Level;ORVO-SBR Level;ORVO-Bass Gain;"s);
+  CHECK(names(kKVLAPO_Cont_Private) == L"ORVO-HPF Order;"s);
+  CHECK(names(kKVLAPO_Cont_Default) == L"ORVO-HPF Order;ORVO-KDHD Level;ORVO-SBR Level;ORVO-Bass Gain;"s);
+}
+
+TEST_CASE_FIXTURE(Mode, "a control is found by its exact name or its alias, without moving the cursor") {
+  const auto controls = ControlsOf(With({{"ORVO-A", "1"}, {"ORVO-\xE9", "2"}}, {{"ORVO-Hidden", "3"}}));
+  ComPtr<IKVLAPOControl> control;
+  REQUIRE(controls->GetControlFromName(Bstr(L"HLVSND-\xE9"), &control) == S_OK);
+  CHECK(ValueOf(control) == 2);
+  for (const wchar_t* name : {L"orvo-a", L"ORVO-", L"ORVO-Hidden", L"", L"ORVO-\x141"}) {
+    auto* stale = control.Get();
+    CHECK(controls->GetControlFromName(Bstr(name), &stale) == HRESULT(0x80070490));
+    CHECK(stale == nullptr);
+  }
+  CHECK(controls->GetControlFromName(nullptr, &control) == E_POINTER);
+  CHECK(controls->GetControlFromName(Bstr(L"ORVO-A"), nullptr) == E_POINTER);
+  CHECK(controls->Next(nullptr) == E_POINTER);
+
+  CHECK(Drain<IKVLAPOControl>(controls).size() == 2);
+  CHECK(controls->GetControlFromName(Bstr(L"ORVO-A"), &control) == S_OK);
+}
+
+TEST_CASE_FIXTURE(Mode, "a control has the library's descriptor, or the default one") {
+  const auto mode = With({{"main:ORVO-Headroom Gain", "-60"}, {"Unknown", "Enabled"}});
+  CheckDescriptor(FindControl(mode, L"main:ORVO-Headroom Gain"), L"ORVO-Headroom Gain", 3, -600, 0);
+  const auto unknown = FindControl(mode, L"Unknown");
+  CheckDescriptor(unknown, L"", 6, 0, 0);
+  CHECK(ValueOf(unknown) == 1);
+  for (const HRESULT result :
+       {unknown->get_DisplayValue(nullptr), unknown->get_Scale(nullptr), unknown->get_MinValue(nullptr),
+        unknown->get_MaxValue(nullptr), unknown->get_Value(nullptr)}) {
+    CHECK(result == E_POINTER);
+  }
+}
+
+TEST_CASE_FIXTURE(Mode, "a control that is created directly has no value") {
+  const auto control = dll.Create<IKVLAPOControl>(CLSID_KVLAPOCOMControl);
+  CheckDescriptor(control, L"", 6, 0, 0);
+  LONG value = 0;
+  CHECK(control->get_Value(&value) == E_FAIL);
+  CHECK(control->put_Value(1) == E_FAIL);
+}
+
+TEST_CASE_FIXTURE(Mode, "a value that is put is in the registry, byte for byte") {
+  REQUIRE(FindControl(With({{"A", "1"}, {"Bc", "x"}}), L"A")->put_Value(-25) == S_OK);
+  CHECK(device->Settings().Get(kMusic) ==
+        Bytes{2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 'A', 0, 6,   '-', '2', '5',  //
+              4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'B', 0, 'c', 0,   6,   'x'});
+}
+
+TEST_CASE_FIXTURE(Mode,
+                  "values are stored as names or numbers, unchecked, and a new system reads them back") {
+  const struct {
+    std::string name, configured;
+    LONG initial, put;
+    std::string stored;
+  } cases[] = {
+      {"ORVO-KDHD Level", "40", 40, 75, "75"},
+      {"ORVO-KDHD Level", "1.5", -1, 1000, "1000"},
+      {"ORVO-KDHD Enable", "Enabled", 1, 0, "Disabled"},
+      {"ORVO-Main Tech", "HLVSND-ZELMAHD", 1, 5, "ORVO-KDHD"},
+      {"ORVO-Main Tech", "ORVO-None", 0, 6, "6"},
+      {"ORVO-Main Tech", "no such name", -1, -2, "-2"},
+      {"ORVO-Main Tech", "1", 1, 2, "ORVO-VXHD"},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(&row - cases);
+    const std::wstring name(row.name.begin(), row.name.end());
+    const auto control = FindControl(With({{row.name, row.configured}}), name);
+    CHECK(ValueOf(control) == row.initial);
+    CHECK(control->put_Value(row.put) == S_OK);
+    CHECK(device->Settings().Get(kMusic) == TextRecords({{name, row.stored}}));
+    CHECK(ValueOf(control) == row.put);
+    CHECK(ValueOf(FindControl(CurrentMode(Open(*device)), name)) == row.put);
+  }
+}
+
+TEST_CASE_FIXTURE(Mode, "another writer's values arrive with the next enumerator, not with get_Value") {
+  const auto mode = With({{"A", "1"}, {"ORVO-KDHD Mode", "ORVO-Mono"}});
+  const auto plain = FindControl(mode, L"A");
+  const auto enumerated = FindControl(mode, L"ORVO-KDHD Mode");
+  device->Settings().Set(kMusic, REG_BINARY,
+                         Record(L"a", {'.', 'J'}, {9, 0, 0, 0}) +
+                             Record(L"ORVO-KDHD Mode", {7}, sim::BytesAt(L"ORVO-Stereo", 22)));
+  {
+    static int calls;
+    calls = 0;
+    std::list<sim::ImportHook> hooks;
+    for (const char* name :
+         {"RegOpenKeyExW", "RegCreateKeyExW", "RegQueryValueExW", "RegEnumValueW", "RegSetValueExW"}) {
+      hooks.emplace_back(
+          dll.module(), name, +[] { return ++calls; });
+    }
+    CHECK(ValueOf(plain) == 1);
+    CHECK(ValueOf(enumerated) == 0);
+    CHECK(calls == 0);
+  }
+  ControlsOf(mode);
+  CHECK(ValueOf(plain) == 9);
+  CHECK(ValueOf(enumerated) == 1);
+}

@@ -1,0 +1,117 @@
+#include "tests/com/Walk.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+constexpr wchar_t kCurrent[] = L"KvlApoCurrOpMode";
+
+Bytes ModeRecord(const std::string& mode) {
+  return TextRecords({{L"VEXA3-Operating Mode", mode}, {L"VEXA3-Speaker Type", "Speakers"}});
+}
+
+std::wstring CurrentName(const ComPtr<IKVLEndpointInfo5>& endpoint) {
+  return Get(CurrentMode(endpoint), &IKVLOperatingMode::get_Name);
+}
+
+struct Speakers : Client {
+  sim::Device& device =
+      AddEndpoint(ConfigXml(ModeXml("Music", {{"Level", "1"}}) + ModeXml("Movie", {{"Level", "2"}}) +
+                            ModeXml("Offload", {{"Other", "3"}}, {}, "selector='dsp'")));
+  ComPtr<IKVLEndpointInfo5> endpoint = Open(device);
+};
+
+}  // namespace
+
+TEST_CASE_FIXTURE(Speakers, "an endpoint tells its names and its direction, through any of its interfaces") {
+  CHECK(Get(As<IKVLEndpointInfo2>(endpoint), &IKVLEndpointInfo::get_ConfigFile) ==
+        (machine.folder / "config0.xml").wstring());
+  CHECK(Get(As<IKVLEndpointInfo4>(endpoint), &IKVLEndpointInfo::get_RegistryPath) ==
+        L"Software\\KVL Labs\\APO\\{5E1FA0DE-0000-4000-8000-ABCDEF000100}"s);
+  ULONG capture = 9;
+  CHECK(As<IKVLEndpointInfo3>(endpoint)->get_EndpointProp(kQMXAPO_EPProp_Type, &capture) == S_OK);
+  CHECK(capture == 0);
+}
+
+TEST_CASE_FIXTURE(Speakers, "an endpoint refuses null pointers and values out of range") {
+  for (const HRESULT result :
+       {endpoint->get_FriendlyName(nullptr), endpoint->get_ConfigFile(nullptr),
+        endpoint->get_RegistryPath(nullptr), endpoint->GetOpModeEnumerator(nullptr),
+        endpoint->put_OpMode(nullptr), endpoint->get_OpMode(nullptr), endpoint->GetConfig(nullptr),
+        endpoint->GetQCDSPInterface(nullptr), endpoint->get_config_enum(nullptr),
+        endpoint->get_AnalysisData(nullptr), endpoint->get_EndpointProp(kQMXAPO_EPProp_Count, nullptr),
+        endpoint->get_HeadsetConnected(nullptr), endpoint->GetIntelInterface(nullptr)}) {
+    CHECK(result == E_POINTER);
+  }
+  for (const uint32_t beyond : {0u, 0x100u, 0xFFFFFFFDu}) {
+    ULONG value = 0;
+    CHECK(endpoint->get_EndpointProp(OutOfRange<QMXAPOEndpointProperty>(1 + beyond), &value) == E_INVALIDARG);
+    CHECK(endpoint->SetConfig(OutOfRange<KVLAPOEndpointConfig>(2 + beyond)) == E_INVALIDARG);
+  }
+  CHECK(Get(endpoint, &IKVLEndpointInfo::GetConfig) == kKVLAPO_EPCfg_None);
+}
+
+TEST_CASE_FIXTURE(Speakers, "the current mode is kept in the registry") {
+  CHECK(CurrentName(endpoint) == L"ApoOpMode:Music/Speakers"s);
+  const auto other = Open(device);
+  CHECK(endpoint->put_OpMode(ModesOf(other).at(1).Get()) == S_OK);
+  CHECK(device.Settings().Get(kCurrent) == ModeRecord("Movie"));
+  CHECK(CurrentName(other) == L"ApoOpMode:Movie/Speakers"s);
+  CHECK(CurrentName(Open(device)) == L"ApoOpMode:Movie/Speakers"s);
+
+  device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("movie"));
+  ComPtr<IKVLOperatingMode> mode;
+  CHECK(endpoint->get_OpMode(&mode) == HRESULT(0x80070490));
+  CHECK(endpoint->SetDefault() == S_OK);
+  CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music"));
+}
+
+TEST_CASE_FIXTURE(Speakers, "a foreign mode object is refused") {
+  // As C would make it: no type information lies before its table.
+  using Slot = HRESULT (*)(void* self, const IID* iid, void** object);
+  const Slot queryInterface = [](void* self, const IID* iid, void** object) {
+    *object = *iid == IID_IUnknown || *iid == IID_IKVLOperatingMode ? self : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+  };
+  const Slot table[10] = {nullptr, nullptr, queryInterface};
+  const Slot* foreign = table + 2;
+  CHECK(endpoint->put_OpMode(reinterpret_cast<IKVLOperatingMode*>(&foreign)) == E_FAIL);
+  CHECK_FALSE(device.Settings().Get(kCurrent).has_value());
+}
+
+TEST_CASE_FIXTURE(Speakers, "a mode that cannot be stored is reported") {
+  const auto movie = ModesOf(endpoint).at(1);
+  device.Settings().Delete();
+  CHECK(endpoint->put_OpMode(movie.Get()) == E_FAIL);
+  CHECK(endpoint->SetDefault() == E_FAIL);
+
+  // Applying the configuration makes the key anew.
+  CHECK(endpoint->SetConfig(kKVLAPO_EPCfg_None) == S_OK);
+  CHECK(endpoint->put_OpMode(movie.Get()) == S_OK);
+}
+
+TEST_CASE_FIXTURE(Speakers, "SetConfig switches the modes, and older objects keep theirs") {
+  const auto modes = Get(endpoint, &IKVLEndpointInfo::GetOpModeEnumerator);
+  const auto properties = Get(endpoint, &IKVLEndpointInfo::get_config_enum);
+  const auto controls = ControlsOf(CurrentMode(endpoint));
+  const auto control = FindControl(CurrentMode(endpoint), L"Level");
+
+  REQUIRE(endpoint->SetConfig(kKVLAPO_EPCfg_DSP) == S_OK);
+  CHECK(Get(endpoint, &IKVLEndpointInfo::GetConfig) == kKVLAPO_EPCfg_DSP);
+  CHECK(ModesOf(endpoint).size() == 1);
+  CHECK(CurrentName(endpoint) == L"ApoOpMode:Offload/Speakers"s);
+
+  CHECK(Join(modes, &IKVLOperatingMode::get_Name) == L"ApoOpMode:Music/Speakers;ApoOpMode:Movie/Speakers;"s);
+  CHECK(Join(properties, &IKVLAPOConfigProperty::get_Key) == L"Product Name;"s);
+  CHECK(ValueOf(Get(controls, &IKVLAPOControlEnumerator::Next)) == 1);
+  CHECK(control->put_Value(7) == S_OK);
+  CHECK(device.Settings().Get(L"ApoOpMode:Music/Speakers") == TextRecords({{L"Level", "7"}}));
+}
+
+TEST_CASE_FIXTURE(Client, "after a failed SetConfig, GetConfig gives what was asked for") {
+  const auto endpoint =
+      Open(AddEndpoint(ConfigXml(ModeXml("Music", {}) + "<operating_mode selector='dsp'/>")));
+  CHECK(endpoint->SetConfig(kKVLAPO_EPCfg_DSP) == E_FAIL);
+  CHECK(Get(endpoint, &IKVLEndpointInfo::GetConfig) == kKVLAPO_EPCfg_DSP);
+  CHECK(ModesOf(endpoint).empty());
+}

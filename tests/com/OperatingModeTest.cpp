@@ -1,0 +1,118 @@
+#include "sim/ImportHook.h"
+#include "tests/com/Walk.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+constexpr wchar_t kMusic[] = L"ApoOpMode:Music/Speakers";
+
+struct Music : Client {
+  sim::Device& device = AddEndpoint(
+      ConfigXml(ModeXml("Music", {{"A", "1"}, {"B", "2"}}, {{"Hidden", "3"}}) + ModeXml("Bare", {})));
+  ComPtr<IKVLEndpointInfo5> endpoint = Open(device);
+  ComPtr<IKVLOperatingMode> mode = CurrentMode(endpoint);
+};
+
+}  // namespace
+
+TEST_CASE_FIXTURE(Music, "the mode enumerator moves on even past a mode that it cannot hand out") {
+  const auto modes = Get(endpoint, &IKVLEndpointInfo::GetOpModeEnumerator);
+  CHECK(modes->Next(nullptr) == E_POINTER);
+  CHECK(Join(modes, &IKVLOperatingMode::get_Name) == L"ApoOpMode:Bare/Speakers;"s);
+  CHECK(modes->Next(nullptr) == S_FALSE);
+}
+
+TEST_CASE_FIXTURE(Music, "a mode refuses null pointers, and before them unknown control types") {
+  CHECK(mode->get_Name(nullptr) == E_POINTER);
+  CHECK(mode->get_APOEnable(nullptr) == E_POINTER);
+  CHECK(mode->get_KVLAPOControlEnumerator(kKVLAPO_Cont_Default, nullptr) == E_POINTER);
+  for (const uint32_t type : {3u, 0x100u, 0xFFFFFFFFu}) {
+    CHECK(mode->get_KVLAPOControlEnumerator(OutOfRange<KVLAPOControlType>(type), nullptr) == E_INVALIDARG);
+  }
+}
+
+TEST_CASE_FIXTURE(Music, "processing is switched for the whole endpoint") {
+  const auto stored = [](const char* text) {
+    return TextRecords({{L"VEXA3-Mic Monitor Enable", "0"}, {L"VEXA3-Process Enable", text}});
+  };
+  const auto enabled = [](const auto& object) { return Get(object, &IKVLOperatingMode::get_APOEnable); };
+  const auto older = CurrentMode(endpoint);
+  CHECK(mode->put_APOEnable(0) == S_OK);
+  CHECK(device.Settings().Get(L"KvlApoGlobal") == stored("0"));
+  CHECK(enabled(mode) == 0);
+  CHECK(enabled(ModesOf(endpoint).at(1)) == 0);
+  // An object answers from what it last read.
+  CHECK(enabled(older) == 1);
+
+  CHECK(mode->put_APOEnable(5) == S_OK);
+  CHECK(device.Settings().Get(L"KvlApoGlobal") == stored("5"));
+  CHECK(enabled(mode) == 1);
+}
+
+TEST_CASE_FIXTURE(Music, "two objects for one mode leave both of their changes stored") {
+  const auto a = FindControl(mode, L"A");
+  const auto b = FindControl(CurrentMode(endpoint), L"B");
+  CHECK(a->put_Value(10) == S_OK);
+  CHECK(b->put_Value(20) == S_OK);
+  CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "10"}, {L"B", "20"}}));
+}
+
+TEST_CASE_FIXTURE(Music, "RestoreDefaults stores all configured values") {
+  const auto control = FindControl(mode, L"B");
+  REQUIRE(control->put_Value(20) == S_OK);
+  CHECK(mode->RestoreDefaults() == S_OK);
+  CHECK(ValueOf(control) == 2);
+  CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "1"}, {L"B", "2"}, {L"Hidden", "3"}}));
+
+  CHECK(ModesOf(endpoint).at(1)->RestoreDefaults() == S_OK);
+  CHECK_FALSE(device.Settings().Get(L"ApoOpMode:Bare/Speakers").has_value());
+}
+
+TEST_CASE_FIXTURE(Music,
+                  "a private control is readable among the defaults, and writable after RestoreDefaults") {
+  REQUIRE(FindControl(mode, L"A")->put_Value(10) == S_OK);
+  const auto hidden = FindControl(mode, L"Hidden", kKVLAPO_Cont_Private);
+  LONG value = 0;
+  CHECK(hidden->get_Value(&value) == E_FAIL);
+  CHECK(hidden->put_Value(30) == E_FAIL);
+
+  // The defaults stand in for the stored values until the next enumerator of another type.
+  const auto a = FindControl(mode, L"A", kKVLAPO_Cont_Default);
+  CHECK(ValueOf(a) == 1);
+  CHECK(ValueOf(hidden) == 3);
+  CHECK(hidden->put_Value(30) == E_FAIL);
+  ControlsOf(mode);
+  CHECK(ValueOf(a) == 10);
+
+  REQUIRE(mode->RestoreDefaults() == S_OK);
+  CHECK(hidden->put_Value(30) == S_OK);
+  CHECK(ValueOf(hidden) == 30);
+  CHECK(FindControl(CurrentMode(endpoint), L"Hidden", kKVLAPO_Cont_Private)->put_Value(31) == E_FAIL);
+}
+
+TEST_CASE_FIXTURE(Music, "with a settings key that cannot be written or opened, writes fail") {
+  std::optional<sim::ImportHook> hook;
+  bool readable = false;
+  SUBCASE("writing is denied") {
+    hook.emplace(
+        dll.module(), "RegSetValueExW",
+        +[](HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) -> LSTATUS { return ERROR_ACCESS_DENIED; });
+    readable = true;
+  }
+  SUBCASE("the key can be neither made nor opened") {
+    device.Properties().SetText(L"{7A8B74C8-FA66-4460-8542-D6119C59E9D4},0", std::wstring(300, L'x'));
+  }
+  const auto refusing = Open(device);
+  const auto current = CurrentMode(refusing);
+  const auto control = FindControl(current, L"A");
+  LONG value = 0;
+  CHECK(control->get_Value(&value) == (readable ? S_OK : E_FAIL));
+  CHECK(current->get_APOEnable(&value) == (readable ? S_OK : E_FAIL));
+  CHECK(control->put_Value(10) == E_FAIL);
+  CHECK(current->put_APOEnable(0) == E_FAIL);
+  CHECK(current->RestoreDefaults() == E_FAIL);
+  CHECK(refusing->put_OpMode(current.Get()) == E_FAIL);
+  CHECK(refusing->SetDefault() == E_FAIL);
+  CHECK(ModesOf(refusing).at(1)->RestoreDefaults() == S_OK);
+}

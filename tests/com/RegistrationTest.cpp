@@ -1,0 +1,176 @@
+#include <set>
+
+#include "model/Text.h"
+#include "platform/Registry.h"
+#include "sim/FaultPlan.h"
+#include "sim/ImportHook.h"
+#include "tests/com/Classes.h"
+#include "tests/support/Client.h"
+#include "tests/support/Process.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::wstring kLibraryId = L"{B6866F41-EA84-4BF3-B1FB-14AC039523C6}";
+const std::wstring kUserClasses = L"Software\\Classes\\";
+
+// A key and all below it, one sorted line for each key and each value. Empty when it does not exist.
+std::wstring Dump(HKEY root, const std::wstring& path, const std::wstring& label = L"") {
+  UniqueKey key;
+  if (RegOpenKeyW(root, path.c_str(), key.put()) != ERROR_SUCCESS) return {};
+  std::set<std::wstring> values, subkeys;
+  wchar_t name[MAX_PATH];
+  for (DWORD index = 0, size; size = MAX_PATH, !RegEnumValueW(key.get(), index, name, &size, 0, 0, 0, 0);
+       ++index) {
+    const RegistryValue value = QueryRegistryValue(key.get(), name);
+    CHECK(value.type == REG_SZ);
+    values.insert(name + L"="s + value.AsText().value_or(L"?") + L"\n");
+  }
+  for (DWORD index = 0; !RegEnumKeyW(key.get(), index, name, MAX_PATH); ++index) {
+    subkeys.insert(Dump(key.get(), name, name));
+  }
+  std::wstring text = L"[" + label + L"]\n";
+  for (const auto& lines : {values, subkeys}) {
+    for (const std::wstring& line : lines) text += line;
+  }
+  return text;
+}
+
+std::wstring ExpectedKey(const RegisteredClass& entry, const std::wstring& label = L"") {
+  return L"[" + label + L"]\n=" + entry.name + L" Class\n" +  //
+         L"[InprocServer32]\n=" + ControllerDll::Path() + L"\nThreadingModel=" + entry.threadingModel +
+         L"\n" +                                                              //
+         (entry.name == L"KVLCOMEndpointInfo" ? L"[Programmable]\n" : L"") +  //
+         L"[TypeLib]\n=" + kLibraryId + L"\n[Version]\n=1.0\n";
+}
+
+void CheckClasses(HKEY root, const std::wstring& prefix, bool registered) {
+  for (const RegisteredClass& entry : kRegisteredClasses) {
+    CAPTURE(entry.name);
+    CHECK(Dump(root, prefix + L"CLSID\\" + entry.clsid) == (registered ? ExpectedKey(entry) : L""));
+  }
+}
+
+bool TypeLibraryIsRegistered() {
+  ComPtr<ITypeLib> library;
+  return LoadRegTypeLib(sim::ParseGuid(kLibraryId.c_str()), 1, 4, 0x409, &library) == S_OK;
+}
+
+DWORD Regsvr32(const std::wstring& options, const std::wstring& path = ControllerDll::Path()) {
+  return RunProgram(L"regsvr32 /s " + options + L" \"" + path + L"\"");
+}
+
+// The DLL with empty class hives, which only this process sees.
+struct Sandboxed {
+  Sandboxed() {
+    for (const auto& [root, name] :
+         {std::pair(HKEY_CLASSES_ROOT, L"Root"), std::pair(HKEY_CURRENT_USER, L"User")}) {
+      REQUIRE(RegOverridePredefKey(root, CreateMachineKey(name, KEY_ALL_ACCESS).get()) == ERROR_SUCCESS);
+    }
+  }
+  ~Sandboxed() {
+    for (const HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER}) RegOverridePredefKey(root, nullptr);
+  }
+
+  HRESULT Install(BOOL install, const wchar_t* commandLine) const {
+    return dll.Call("DllInstall", install, commandLine);
+  }
+
+  ControllerDll dll;
+  sim::RegistrySandbox sandbox;
+};
+
+sim::FaultPlan faults;
+
+LSTATUS WINAPI SetValueOrFail(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+  return faults.Fails() ? ERROR_ACCESS_DENIED : RegSetValueExW(key, name, 0, type, data, size);
+}
+
+LSTATUS WINAPI DeleteTreeOrFail(HKEY key, LPCWSTR path) {
+  return faults.Fails() ? ERROR_ACCESS_DENIED : RegDeleteTreeW(key, path);
+}
+
+}  // namespace
+
+// The only test that touches the real class keys; all others load the DLL by its path.
+TEST_CASE("regsvr32 registers the DLL for the machine or the user, and removes it") {
+  wchar_t earlier[MAX_PATH];
+  LONG size = sizeof(earlier);
+  const bool wasRegistered = !RegQueryValueW(
+      HKEY_CLASSES_ROOT, L"CLSID\\{FCDE348C-3789-43E4-B80D-BED94FBB02B8}\\InprocServer32", earlier, &size);
+
+  REQUIRE(Regsvr32(L"") == 0);
+  CheckClasses(HKEY_CLASSES_ROOT, L"", true);
+  CHECK(TypeLibraryIsRegistered());
+  {
+    const sim::Machine machine;
+    ComPtr<IKVLAPOSystem> system;
+    CHECK(CoCreateInstance(CLSID_KVLAPOSystem, nullptr, CLSCTX_INPROC_SERVER, IID_IKVLAPOSystem, &system) ==
+          S_OK);
+  }
+  REQUIRE(Regsvr32(L"/u") == 0);
+  CheckClasses(HKEY_CLASSES_ROOT, L"", false);
+  CHECK(Dump(HKEY_CLASSES_ROOT, L"TypeLib\\" + kLibraryId) == L""s);
+
+  REQUIRE(Regsvr32(L"/n /i:user") == 0);
+  CheckClasses(HKEY_CURRENT_USER, kUserClasses, true);
+  CheckClasses(HKEY_LOCAL_MACHINE, kUserClasses, false);
+  CHECK(TypeLibraryIsRegistered());
+  REQUIRE(Regsvr32(L"/u /n /i:user") == 0);
+  CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
+  CHECK_FALSE(TypeLibraryIsRegistered());
+
+  if (wasRegistered) Regsvr32(L"", earlier);
+}
+
+TEST_CASE_FIXTURE(Sandboxed, "registration writes these classes and no others, over whatever was there") {
+  sim::MachineKey{L"Root\\CLSID\\"s + kRegisteredClasses[0].clsid + L"\\Stale"}.SetText(L"", L"old");
+  REQUIRE(dll.Call("DllRegisterServer") == S_OK);
+  std::set<std::wstring> keys;
+  for (const RegisteredClass& entry : kRegisteredClasses) keys.insert(ExpectedKey(entry, entry.clsid));
+  std::wstring expected = L"[]\n";
+  for (const std::wstring& key : keys) expected += key;
+  CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == expected);
+
+  REQUIRE(dll.Call("DllUnregisterServer") == S_OK);
+  CHECK(ToUpperCase(Dump(HKEY_CLASSES_ROOT, L"")) == L"[]\n[CLSID]\n[TYPELIB]\n"s);
+}
+
+TEST_CASE_FIXTURE(Sandboxed, "only the word user selects the user's classes, and does so for good") {
+  for (const wchar_t* commandLine : {L"username", L"", static_cast<const wchar_t*>(nullptr)}) {
+    REQUIRE(Install(TRUE, commandLine) == S_OK);
+    CheckClasses(HKEY_CLASSES_ROOT, L"", true);
+    REQUIRE(Install(FALSE, commandLine) == S_OK);
+  }
+  REQUIRE(Install(TRUE, L"USER") == S_OK);
+  CheckClasses(HKEY_CURRENT_USER, kUserClasses, true);
+  CheckClasses(HKEY_CLASSES_ROOT, L"", false);
+  REQUIRE(dll.Call("DllUnregisterServer") == S_OK);
+  CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
+}
+
+TEST_CASE_FIXTURE(Sandboxed, "an installation that fails at any step leaves nothing registered") {
+  const sim::ImportHook values(dll.module(), "RegSetValueExW", SetValueOrFail);
+  const sim::ImportHook library(
+      dll.module(), "RegisterTypeLib",
+      +[](ITypeLib*, LPCOLESTR, LPCOLESTR) { return TYPE_E_REGISTRYACCESS; });
+  long call = 0;
+  do {
+    faults.FailCall(++call);
+    const HRESULT result = Install(TRUE, L"");
+    CHECK(result == (faults.Struck() ? E_ACCESSDENIED : TYPE_E_REGISTRYACCESS));
+    CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == L"[]\n"s);
+  } while (faults.Struck());
+  CHECK(call > 1);
+}
+
+TEST_CASE_FIXTURE(Sandboxed, "unregistration reports a key that it cannot remove, and removes the rest") {
+  REQUIRE(dll.Call("DllRegisterServer") == S_OK);
+  const sim::ImportHook hook(dll.module(), "RegDeleteTreeW", DeleteTreeOrFail);
+  faults.FailCall(1);
+  CHECK(dll.Call("DllUnregisterServer") == E_ACCESSDENIED);
+  const RegisteredClass& first = kRegisteredClasses[0];
+  CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == L"[]\n" + ExpectedKey(first, first.clsid));
+  CHECK_FALSE(TypeLibraryIsRegistered());
+}

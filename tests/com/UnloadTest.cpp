@@ -1,0 +1,70 @@
+#include "sim/ImportHook.h"
+#include "tests/com/Walk.h"
+#include "tests/support/Process.h"
+
+namespace {
+
+const std::string kConfiguration = ConfigXml(ModeXml("Music", {{"ORVO-KDHD Level", "40.0"}}));
+constexpr DWORD kCleanExit = 42;
+
+ComPtr<IKVLAPOControl> OpenControl(const ControllerDll& dll) {
+  const auto system = dll.Create<IKVLAPOSystem>(CLSID_KVLAPOSystem);
+  REQUIRE(system->InitializeSystem(nullptr) == S_OK);
+  const auto endpoint =
+      Get(Get(system, &IKVLAPOSystem::EnumerateKVLEndpoints), &IKVLEndpointEnumerator::Next);
+  return FindControl(ModesOf(endpoint).at(0), L"ORVO-KDHD Level");
+}
+
+// A registration that cannot begin ends in an exception inside the DLL.
+void ThrowInside(const ControllerDll& dll) {
+  const sim::ImportHook hook(
+      dll.module(), "RegDeleteTreeW", +[](HKEY, LPCWSTR) -> LSTATUS { return ERROR_ACCESS_DENIED; });
+  HRESULT onOtherThread = S_OK;
+  RunOnThreads(1, [&](int) { onOtherThread = dll.Call("DllRegisterServer"); });
+  REQUIRE(onOtherThread == E_ACCESSDENIED);
+  REQUIRE(dll.Call("DllRegisterServer") == E_ACCESSDENIED);
+}
+
+}  // namespace
+
+TEST_CASE("a host loads, uses and frees the DLL 1,500 times and loses nothing") {
+  EndProcessAtAnyCrash();
+  sim::Machine machine;
+  machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration));
+  // What the DLL loads stays, so that only its own comings and goings count.
+  const UniqueLibrary techLibrary(LoadLibraryW(L"kvtech64.dll"));
+  const UniqueLibrary setupApi(LoadLibraryW(L"setupapi.dll"));
+
+  const auto cycles = [](int count) {
+    while (count-- > 0) {
+      REQUIRE_FALSE(GetModuleHandleW(L"KVL_Ostrel_Controller.dll"));
+      const ControllerDll dll;
+      REQUIRE(ValueOf(OpenControl(dll)) == 40);
+      ThrowInside(dll);
+      REQUIRE(dll.Call("DllCanUnloadNow") == S_OK);
+    }
+  };
+  cycles(10);
+  const ProcessUsage before = ProcessUsage::Now();
+  cycles(1500);
+  CheckNoGrowthSince(before, /*heapSlack=*/0);
+}
+
+TEST_CASE("a process that exits with objects alive exits cleanly") {
+  CHECK(RunProgram(L"\"" + GetModulePath(nullptr) + L"\" --no-skip --no-intro --test-case=child:*") ==
+        kCleanExit);
+}
+
+TEST_CASE("child: exits with objects alive" * doctest::skip()) {
+  EndProcessAtAnyCrash();
+  const ControllerDll dll;
+  ComPtr<IKVLAPOControl> control;
+  {
+    sim::Machine machine;
+    machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration));
+    control = OpenControl(dll);
+  }
+  REQUIRE(ValueOf(control) == 40);
+  ThrowInside(dll);
+  std::exit(kCleanExit);
+}
