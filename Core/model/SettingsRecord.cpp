@@ -15,8 +15,15 @@ bool SettingsRecord::Open(const std::wstring& keyPath, const std::wstring& value
 }
 
 bool SettingsRecord::Refresh() {
-  return HasKey() && registry_.LoadBlob(valueName_.c_str(), /*merge=*/true, /*overwriteExisting=*/true,
-                                        /*addMissing=*/false);
+  if (!HasKey()) return false;
+  const RegistryValue stored = QueryRegistryValue(registry_.GetKey(), valueName_.c_str());
+  if (stored.type != REG_BINARY || stored.data.empty()) return false;
+  // Mostly nobody else has written since, and comparing costs far less than merging.
+  std::vector<uint8_t> held;
+  values_.Serialize(held);
+  if (held != stored.data)
+    values_.MergeSerialized(stored.data, /*overwriteExisting=*/true, /*addMissing=*/false);
+  return true;
 }
 
 bool SettingsRecord::Replace() { return HasKey() && registry_.LoadBlob(valueName_.c_str(), /*merge=*/false); }
