@@ -5,7 +5,6 @@
 namespace {
 
 const std::string kConfiguration = ConfigXml(ModeXml("Music", {{"ORVO-KDHD Level", "40.0"}}));
-constexpr DWORD kCleanExit = 42;
 
 ComPtr<IKVLAPOControl> OpenControl(const ControllerDll& dll) {
   const auto system = dll.Create<IKVLAPOSystem>(CLSID_KVLAPOSystem);
@@ -51,8 +50,7 @@ TEST_CASE("a host loads, uses and frees the DLL 1,500 times and loses nothing") 
 }
 
 TEST_CASE("a process that exits with objects alive exits cleanly") {
-  CHECK(RunProgram(L"\"" + GetModulePath(nullptr) + L"\" --no-skip --no-intro --test-case=child:*") ==
-        kCleanExit);
+  CHECK(RunSkippedCase("child: exits with objects alive") == kCleanExit);
 }
 
 TEST_CASE("child: exits with objects alive" * doctest::skip()) {

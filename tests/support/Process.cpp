@@ -1,5 +1,7 @@
 #include "tests/support/Process.h"
 
+#include "model/Text.h"
+#include "platform/Module.h"
 #include "tests/support/Testing.h"
 
 namespace {
@@ -35,6 +37,11 @@ DWORD RunProgram(std::wstring commandLine) {
   DWORD code = 0;
   GetExitCodeProcess(process.get(), &code);
   return code;
+}
+
+DWORD RunSkippedCase(const std::string& name) {
+  return RunProgram(L"\"" + GetModulePath(nullptr) + L"\" --no-skip --no-intro \"--test-case=" +
+                    ToWideString(name) + L"\"");
 }
 
 void EndProcessAtAnyCrash() {

@@ -7,6 +7,10 @@
 // Runs a command line to its end and gives its exit code.
 DWORD RunProgram(std::wstring commandLine);
 
+// Runs a test case that is marked as skipped in a process of its own, and gives its exit code.
+DWORD RunSkippedCase(const std::string& name);
+inline constexpr DWORD kCleanExit = 42;
+
 // The loader swallows a crash in a DLL's start-up or shut-down code. From this call on, one ends
 // the process with a failure.
 void EndProcessAtAnyCrash();

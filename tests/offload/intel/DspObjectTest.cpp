@@ -2,6 +2,7 @@
 
 #include "offload/intel/skylake/QMXAPOIntelDriverInterface_SKL.h"
 #include "tests/offload/intel/IntelRig.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -123,6 +124,21 @@ TEST_CASE("The change event stays open until the channel has unregistered it, wh
   }
   CHECK(driver->events.empty());
   CHECK(sim::liveReferences == references);
+}
+
+TEST_CASE("A process that exits with a channel bound leaves the driver alone, and does not crash") {
+  CHECK(RunSkippedCase("child: exits with a channel bound") == kCleanExit);
+}
+
+TEST_CASE("child: exits with a channel bound" * doctest::skip()) {
+  EndProcessAtAnyCrash();
+  const ControllerDll dll;
+  {
+    IntelRig rig(IntelRig::kSkylake);
+    REQUIRE(rig.skylake->events.size() == 1);
+    rig.skylake->result = [](auto&) { return TerminateProcess(GetCurrentProcess(), 1), E_FAIL; };
+  }
+  std::exit(kCleanExit);
 }
 
 TEST_CASE(
