@@ -24,7 +24,7 @@ class Part : public Unknown<IPart, IConnector, IAudioInputSelector, IAudioOutput
 
   const Kind kind;
   const UINT localId;  // the pin or node number, under flags in the upper half
-  const std::vector<Part*> incoming;
+  std::vector<Part*> incoming;
   Part* peer = nullptr;  // of a connector: the one upstream of it, in another filter
   UINT selection = 0;    // of a selector
   bool broken = false;   // it cannot tell its type

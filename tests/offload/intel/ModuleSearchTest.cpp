@@ -99,6 +99,18 @@ TEST_CASE("A branch that fails is passed over, but one that ends gives up the en
   CHECK(rig.Bind() == E_FAIL);
 }
 
+TEST_CASE("A topology that leads in a circle gives up its endpoint, and the next one is still searched") {
+  ChainRig rig;
+  SUBCASE("among subunits") { rig.mux.incoming = {&rig.demux, &rig.demux}; }
+  SUBCASE("among filters") { rig.input.peer = &rig.jack; }
+  CHECK(rig.Bind() == E_FAIL);
+
+  const auto nextDriver = sim::AddSkylakeDsp(rig.machine, rig.machine.AddEndpoint(L"Second", L""));
+  CHECK(rig.Bind(L"") == S_OK);
+  CHECK(nextDriver->events.size() == 1);
+  CHECK(rig.skylake->traffic.empty());
+}
+
 TEST_CASE("A module list is read no further than the bytes that came") {
   ChainRig rig;
   const auto lie = [&](std::function<void(Bytes&, ULONG&)> change) {

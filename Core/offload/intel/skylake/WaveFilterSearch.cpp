@@ -9,6 +9,10 @@ namespace {
 // The low half of a part's local id is its pin or node id.
 constexpr UINT kPartIdMask = 0xFFFF;
 
+// The driver describes the topology, and a circle in it would be walked for ever. A real path has a few dozen
+// parts.
+constexpr int kMaxPartsPerEndpoint = 1024;
+
 struct alignas(KSPROPERTY) AudioEngineDescriptorRequest {
   GUID set = {0x3A2F82DC, 0x886F, 0x4BAA, {0x9E, 0xB4, 0x08, 0x2B, 0x90, 0x25, 0xC5, 0x36}};
   uint32_t id = 6;
@@ -59,6 +63,7 @@ bool Select(IPart& subunit, IPart& selected) {
 ComPtr<IKsControl> WaveFilterSearch::FindWaveFilter(ComPtr<IConnector> start) {
   connector_ = std::move(start);
   needsFallback_ = false;
+  partsWalked_ = 0;
   try {
     FollowChain();
     if (Get(*connector_.Get(), &IConnector::GetType) != Software_IO) return nullptr;
@@ -80,6 +85,7 @@ void WaveFilterSearch::FollowChain() {
 }
 
 HRESULT WaveFilterSearch::WalkPartsUpstream(IPart& part) {
+  if (++partsWalked_ > kMaxPartsPerEndpoint) return E_FAIL;
   return ComBoundary([&] {
     ComPtr<IPartsList> incoming;
     if (FAILED(part.EnumPartsIncoming(&incoming)) || !incoming) return S_FALSE;

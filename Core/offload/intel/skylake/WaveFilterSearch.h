@@ -34,4 +34,5 @@ class WaveFilterSearch {
   ComPtr<IConnector> connector_;  // where the chain goes on
   ComPtr<IPart> fromPart_;        // the last connector that a walk came to
   bool needsFallback_ = false;    // a connector on the way did not name its offload pin
+  int partsWalked_ = 0;           // for this endpoint
 };
