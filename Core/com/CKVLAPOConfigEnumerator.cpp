@@ -4,7 +4,7 @@
 
 namespace {
 
-bool MatchConfigKey(const KVLQTVValue& entry, const wchar_t* key) {
+bool MatchConfigKey(const KVLQTVValue& entry, std::wstring_view key) {
   return EqualsIgnoringCase(entry.GetWideName(), key);
 }
 
@@ -32,7 +32,8 @@ STDMETHODIMP CKVLAPOConfigEnumerator::get_ConfigProperty(BSTR key, IKVLAPOConfig
   if (!key) return E_POINTER;
   return ComBoundary([&] {
     for (const auto& [name, entry] : properties_) {
-      if (MatchConfigKey(entry, key)) return CKVLAPOConfigProperty::CreateInstanceFor(entry).CopyTo(property);
+      if (MatchConfigKey(entry, BstrText(key)))
+        return CKVLAPOConfigProperty::CreateInstanceFor(entry).CopyTo(property);
     }
     return E_INVALIDARG;
   });

@@ -2,10 +2,13 @@
 
 #include "com/CKVLAPOCOMControl.h"
 #include "model/ControlPrefix.h"
+#include "model/Text.h"
 
 namespace {
 
-bool MatchControlName(const KVLQTVValue& entry, const wchar_t* name) { return entry.GetWideName() == name; }
+bool MatchControlName(const KVLQTVValue& entry, std::wstring_view name) {
+  return entry.GetWideName() == name;
+}
 
 }  // namespace
 
@@ -49,10 +52,10 @@ STDMETHODIMP CKVLAPOControlEnumerator::GetControlFromName(BSTR name, IKVLAPOCont
   if (!name || !control) return E_POINTER;
   *control = nullptr;
   return ComBoundary([&] {
-    UniqueBstr mapped;
-    if (MapControlPrefixBstr(name)) mapped.reset(name);
+    const UniqueBstr mapped = MapControlPrefixBstr(name);
+    const std::wstring_view wanted = BstrText(mapped ? mapped.get() : name);
     for (const auto& [key, entry] : *controls_) {
-      if (MatchControlName(entry, name)) {
+      if (MatchControlName(entry, wanted)) {
         return CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), entry).CopyTo(control);
       }
     }

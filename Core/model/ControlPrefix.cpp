@@ -6,6 +6,8 @@
 #include <new>
 #include <string_view>
 
+#include "model/Text.h"
+
 namespace {
 
 template <class Text>
@@ -22,11 +24,10 @@ bool ReplaceAlias(Text& text) {
 
 bool MapControlPrefix(std::string& text) { return ReplaceAlias(text); }
 
-bool MapControlPrefixBstr(BSTR& text) {
-  std::wstring characters(text, text + SysStringLen(text));
-  if (!ReplaceAlias(characters)) return false;
-  const BSTR mapped = SysAllocStringLen(characters.data(), static_cast<UINT>(characters.size()));
+UniqueBstr MapControlPrefixBstr(BSTR text) {
+  std::wstring characters(BstrText(text));
+  if (!ReplaceAlias(characters)) return {};
+  UniqueBstr mapped(SysAllocStringLen(characters.data(), static_cast<UINT>(characters.size())));
   if (!mapped) throw std::bad_alloc();
-  text = mapped;
-  return true;
+  return mapped;
 }

@@ -5,10 +5,13 @@
 
 #include <string>
 
-// "HLVSND-" is an alias of the control prefix "ORVO-". Both functions replace its first occurrence,
-// wherever it stands, and say whether there was one.
+#include "platform/UniqueResource.h"
 
+// "HLVSND-" is an alias of the control prefix "ORVO-". Both functions replace its first occurrence,
+// wherever it stands.
+
+// True when there was one.
 bool MapControlPrefix(std::string& text);
 
-// After a replacement `text` is a new BSTR that the caller frees. The old one is not freed.
-bool MapControlPrefixBstr(BSTR& text);
+// The whole of `text`, zeros included, as a new BSTR with the alias replaced; null when it holds none.
+UniqueBstr MapControlPrefixBstr(BSTR text);

@@ -48,6 +48,8 @@ int CompareIgnoringCase(std::string_view a, std::string_view b) {
 
 bool EqualsWideString(const std::wstring& a, const wchar_t* b) { return a == b; }
 
+std::wstring_view BstrText(BSTR text) { return {text, SysStringLen(text)}; }
+
 HRESULT CopyToBstr(const std::wstring& text, BSTR* result) {
   if (!result) return E_POINTER;
   *result = SysAllocString(text.c_str());

@@ -30,6 +30,9 @@ int CompareIgnoringCase(std::string_view a, std::string_view b);
 
 bool EqualsWideString(const std::wstring& a, const wchar_t* b);
 
+// All the characters of a BSTR, zeros among them included; empty for a null BSTR.
+std::wstring_view BstrText(BSTR text);
+
 // Hands a text to a COM caller: E_POINTER, E_OUTOFMEMORY or S_OK.
 HRESULT CopyToBstr(const std::wstring& text, BSTR* result);
 HRESULT CopyNarrowToBstr(const std::string& text, BSTR* result);

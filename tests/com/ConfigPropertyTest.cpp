@@ -22,6 +22,10 @@ TEST_CASE_FIXTURE(Properties, "the first property whose key matches in any case 
   CHECK(properties->get_ConfigProperty(nullptr, &property) == E_POINTER);
   CHECK(properties->get_ConfigProperty(Bstr(L"name"), nullptr) == E_POINTER);
   CHECK(properties->get_ConfigProperty(Bstr(L"nam"), nullptr) == E_INVALIDARG);
+  for (const std::wstring& key : {L"name\0zz"s, L"NAME\0"s}) {
+    CHECK(properties->get_ConfigProperty(Bstr(key), &property) == E_INVALIDARG);
+    CHECK(property == nullptr);
+  }
   REQUIRE(properties->get_ConfigProperty(Bstr(L"name"), &property) == S_OK);
   CHECK(Drain<IKVLAPOConfigProperty>(properties).size() == 3);
 

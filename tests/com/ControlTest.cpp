@@ -44,7 +44,9 @@ TEST_CASE_FIXTURE(Mode, "a control is found by its exact name or its alias, with
   ComPtr<IKVLAPOControl> control;
   REQUIRE(controls->GetControlFromName(Bstr(L"HLVSND-\xE9"), &control) == S_OK);
   CHECK(ValueOf(control) == 2);
-  for (const wchar_t* name : {L"orvo-a", L"ORVO-", L"ORVO-Hidden", L"", L"ORVO-\x141"}) {
+  // The whole BSTR is the name: a zero inside it ends nothing.
+  for (const std::wstring& name :
+       {L"orvo-a"s, L"ORVO-"s, L"ORVO-Hidden"s, L""s, L"ORVO-\x141"s, L"ORVO-A\0zz"s, L"HLVSND-A\0"s}) {
     auto* stale = control.Get();
     CHECK(controls->GetControlFromName(Bstr(name), &stale) == HRESULT(0x80070490));
     CHECK(stale == nullptr);

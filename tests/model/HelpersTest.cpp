@@ -54,13 +54,13 @@ TEST_CASE("the first alias of the control prefix is replaced, wherever it stands
   text = "hlvsnd-A";
   CHECK_FALSE(MapControlPrefix(text));
 
-  const Bstr original(L"HLVSND-Level");
-  BSTR name = original;
-  REQUIRE(MapControlPrefixBstr(name));
-  const UniqueBstr mapped(name);
-  CHECK(std::wstring(name, SysStringLen(name)) == L"ORVO-Level"s);
-  CHECK(original.get() == L"HLVSND-Level"s);
-  CHECK_FALSE(MapControlPrefixBstr(name));
+  const Bstr original(L"HLVSND-Level\0HLVSND-"s);
+  const UniqueBstr mapped = MapControlPrefixBstr(original);
+  REQUIRE(mapped);
+  CHECK(BstrText(mapped.get()) == L"ORVO-Level\0HLVSND-"s);
+  CHECK(BstrText(original) == L"HLVSND-Level\0HLVSND-"s);
+  CHECK(BstrText(MapControlPrefixBstr(Bstr(L"\0HLVSND-"s)).get()) == L"\0ORVO-"s);
+  CHECK_FALSE(MapControlPrefixBstr(Bstr(L"hlvsnd-Level")));
 }
 
 TEST_CASE("a known folder ends in one backslash") {

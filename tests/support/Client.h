@@ -6,9 +6,10 @@
 #include "sim/Machine.h"
 #include "tests/support/Testing.h"
 
-// A BSTR argument.
+// A BSTR argument, zeros inside it included.
 struct Bstr : UniqueBstr {
-  explicit Bstr(const std::wstring& text) : UniqueBstr(SysAllocString(text.c_str())) {}
+  explicit Bstr(const std::wstring& text)
+      : UniqueBstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
   operator BSTR() const { return get(); }
 };
 
