@@ -52,9 +52,11 @@ bool KVLAPOProcessLibrary::CreateTechProcess(const std::string& name) {
   DestroyTechProcess();
   const auto create = FindExport<KVLTechCreateProcessFunction>(module_.get(), "KVLTechCreateProcess");
   destroy_ = FindExport<KVLTechDestroyProcessFunction>(module_.get(), "KVLTechDestroyProcess");
-  IKVLTechProcess* process = nullptr;
-  if (create && destroy_ && create(name.c_str(), &process)) process_ = process;
-  return process_ != nullptr;
+  if (!create || !destroy_) return false;
+  // An object written out is the library's to take back, even when the answer refuses it; only
+  // one that is there and accepted is asked for controls.
+  const bool created = create(name.c_str(), &process_);
+  return created && process_;
 }
 
 void KVLAPOProcessLibrary::DestroyTechProcess() {

@@ -21,7 +21,8 @@ class KVLAPOProcessLibrary {
   std::vector<std::string> EnumerateProcesses();
 
   void SetProcessName(const std::string& name) { processName_ = name; }
-  // Destroys the current process first.
+  // Destroys the current process first. An object that the library writes out becomes the current
+  // process even when the library refuses it, and is handed back by the next DestroyTechProcess.
   bool CreateTechProcess(const std::string& name);
   void DestroyTechProcess();
   IKVLTechProcess& GetProcess() const { return *process_; }

@@ -9,7 +9,14 @@
 namespace sim {
 namespace {
 
-enum class Behaviour { WithoutFactor, WithFactor, RefusesCreation, NegativeCount };
+enum class Behaviour {
+  WithoutFactor,
+  WithFactor,
+  RefusesCreation,
+  RefusesAfterMaking,   // writes a new object out, and still answers false
+  ClaimsWithoutMaking,  // answers true and writes nothing
+  NegativeCount
+};
 
 struct Block {
   const char* name;
@@ -17,9 +24,11 @@ struct Block {
   std::vector<Control> controls;
 };
 
-// The two faulty blocks come first, so that every load has to get past them.
+// The faulty blocks come first, so that every load has to get past them.
 const Block kBlocks[] = {
     {"Unlicensed", Behaviour::RefusesCreation, {Switch("UNLICENSED-Enable")}},
+    {"Expired", Behaviour::RefusesAfterMaking, {Switch("EXPIRED-Enable")}},
+    {"Hollow", Behaviour::ClaimsWithoutMaking, {Switch("HOLLOW-Enable")}},
     {"Broken", Behaviour::NegativeCount, {Switch("BROKEN-Enable")}},
     {"Orvo", Behaviour::WithoutFactor, OrvoControls()},
     {"Tovimar", Behaviour::WithoutFactor, TovimarControls()},
@@ -66,6 +75,8 @@ struct Process {
 // One process at a time, and none left when the library goes.
 struct Tenancy {
   Process* current = nullptr;
+  long made = 0;
+  long destroyed = 0;
   ~Tenancy() {
     if (current) std::abort();
   }
@@ -82,14 +93,23 @@ extern "C" uint32_t KVLTechCreateProcess(const char* name, void** process) {
   if (tenancy.current) std::abort();
   const Block* block = std::ranges::find(kBlocks, std::string_view(name), &Block::name);
   if (block == std::end(kBlocks) || block->behaviour == Behaviour::RefusesCreation) return 0xFFFFFF00;
+  if (block->behaviour == Behaviour::ClaimsWithoutMaking) return 0xFFFFFF01;
   *process = tenancy.current = new Process(*block);
-  return 0xFFFFFF01;
+  ++tenancy.made;
+  return block->behaviour == Behaviour::RefusesAfterMaking ? 0xFFFFFF00 : 0xFFFFFF01;
 }
 
 extern "C" void KVLTechDestroyProcess(void* process) {
   if (process != tenancy.current) std::abort();
   delete tenancy.current;
   tenancy.current = nullptr;
+  ++tenancy.destroyed;
+}
+
+// Not the real library's: how many process objects it has made and destroyed since it was loaded.
+extern "C" void SimProcessTally(long* made, long* destroyed) {
+  *made = tenancy.made;
+  *destroyed = tenancy.destroyed;
 }
 
 }  // namespace sim

@@ -50,6 +50,23 @@ TEST_CASE_FIXTURE(Client, "a library that is missing or unusable is no error") {
   }
 }
 
+TEST_CASE_FIXTURE(Client, "every process object that the library makes is handed back to it") {
+  // Held, so that its tally stays while the system loads and unloads it.
+  const UniqueLibrary library(LoadLibraryW((sim::ProgramFolder() / "kvtech64.dll").c_str()));
+  const auto tally = FindExport<void (*)(long*, long*)>(library.get(), "SimProcessTally");
+  REQUIRE(bool(tally));
+  long madeBefore = 0, destroyedBefore = 0, made = 0, destroyed = 0;
+  tally(&madeBefore, &destroyedBefore);
+  AddEndpoint(kConfiguration);
+  const auto system = dll.Create<IKVLAPOSystem>(CLSID_KVLAPOSystem);
+  REQUIRE(system->InitializeSystem(nullptr) == S_OK);
+  tally(&made, &destroyed);
+  // One of them the library refused after it had made it.
+  CHECK(made - madeBefore == 5);
+  CHECK(destroyed - destroyedBefore == 5);
+  CHECK(HasCatalogue(system));
+}
+
 TEST_CASE_FIXTURE(Client, "an enumerator is a snapshot of the endpoints whose configuration loads") {
   const auto names = [](const auto& endpoints) {
     return Join(endpoints, &IKVLEndpointInfo::get_FriendlyName);

@@ -48,8 +48,10 @@ TEST_CASE("the catalogue holds copies of the descriptors, and lets the library g
   CHECK(InfoOf(catalogue, "ORVO-KDHD Level").scaleFactor == 100);
   CHECK(InfoOf(catalogue, "VEXA3-Mic Monitor Level").scaleFactor == 10);
 
-  // The first two belong to a process that is refused and to one that gives a negative count.
-  for (const std::string name : {"UNLICENSED-Enable", "BROKEN-Enable", "ORVO-KDHD", "", "zzz"}) {
+  // The first four belong to processes that are refused, that claim one without making it and that
+  // give a negative count.
+  for (const std::string name :
+       {"UNLICENSED-Enable", "EXPIRED-Enable", "HOLLOW-Enable", "BROKEN-Enable", "ORVO-KDHD", "", "zzz"}) {
     CAPTURE(name);
     KVLQTVControlInfo info = gain;
     CHECK_FALSE(catalogue.GetControlInfo({name, 0L}, info));
