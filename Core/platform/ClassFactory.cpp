@@ -12,9 +12,15 @@ STDMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** object) {
   return S_OK;
 }
 
-STDMETHODIMP_(ULONG) ClassFactory::AddRef() { return ++Module::locks; }
+STDMETHODIMP_(ULONG) ClassFactory::AddRef() {
+  ++Module::locks;
+  return ++references_;
+}
 
-STDMETHODIMP_(ULONG) ClassFactory::Release() { return --Module::locks; }
+STDMETHODIMP_(ULONG) ClassFactory::Release() {
+  --Module::locks;
+  return --references_;
+}
 
 STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
   if (!object) return E_POINTER;

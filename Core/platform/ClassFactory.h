@@ -2,8 +2,10 @@
 
 #include <unknwn.h>
 
+#include <atomic>
+
 // The class object of one creatable class. It lives as long as the module; the references that
-// clients hold to it count as module locks.
+// clients hold to it count as module locks, and its own count is of those references alone.
 class ClassFactory final : public IClassFactory {
  public:
   using Creator = HRESULT (*)(IUnknown* outer, REFIID iid, void** object);
@@ -19,4 +21,5 @@ class ClassFactory final : public IClassFactory {
 
  private:
   Creator creator_;
+  std::atomic<ULONG> references_ = 0;
 };

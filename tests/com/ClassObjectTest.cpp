@@ -78,6 +78,18 @@ TEST_CASE_FIXTURE(Server, "class objects, locks and objects each keep the DLL lo
   CHECK_FALSE(CanUnload());
 }
 
+TEST_CASE_FIXTURE(Server, "a class object answers with its own count of references") {
+  const ComPtr<IClassFactory> factory = dll.Factory(CLSID_KVLAPOSystem);
+  const auto object = dll.Create<IUnknown>(CLSID_KVLAPOConfigProperty);
+  const ComPtr<IClassFactory> other = dll.Factory(CLSID_KVLAPOConfigProperty);
+  factory->LockServer(TRUE);
+  CHECK(factory->AddRef() == 2);
+  CHECK(other->AddRef() == 2);
+  CHECK(factory->Release() == 1);
+  CHECK(other->Release() == 1);
+  factory->LockServer(FALSE);
+}
+
 TEST_CASE_FIXTURE(Server, "references are counted exactly across threads") {
   auto system = dll.Create<IKVLAPOSystem>(CLSID_KVLAPOSystem);
   RunOnThreads(4, [&](int) {
