@@ -96,6 +96,7 @@ TEST_CASE_FIXTURE(Mode,
   } cases[] = {
       {"ORVO-KDHD Level", "40", 40, 75, "75"},
       {"ORVO-KDHD Level", "1.5", -1, 1000, "1000"},
+      {"ORVO-KDHD Level", "-1.0e-400", 0, 1, "1"},
       {"ORVO-KDHD Enable", "Enabled", 1, 0, "Disabled"},
       {"ORVO-Main Tech", "HLVSND-ZELMAHD", 1, 5, "ORVO-KDHD"},
       {"ORVO-Main Tech", "ORVO-None", 0, 6, "6"},

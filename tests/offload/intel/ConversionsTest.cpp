@@ -31,9 +31,22 @@ TEST_CASE("Fields round half away from zero and saturate") {
 }
 
 TEST_CASE("A linear override wins over its dB control, and is read as far as it is a decimal number") {
-  const std::pair<const char*, int> cases[] = {
-      {"0.5", 16384}, {" \t+.25 dB", 8192}, {"5e-1", 16384},  {"0.5e", 16384}, {"-0.5", 0xC000}, {"loud", 0},
-      {"inf", 0},     {"0x1", 0},           {"1e999", 32767}, {"1e-999", 0},   {"--1", 0},       {"", 0}};
+  const std::pair<std::string, int> cases[] = {
+      {"0.5", 16384},
+      {" \t+.25 dB", 8192},
+      {"5e-1", 16384},
+      {"0.5e", 16384},
+      {"-0.5", 0xC000},
+      {"loud", 0},
+      {"inf", 0},
+      {"0x1", 0},
+      {"1e999", 32767},
+      {"1e-999", 0},
+      // Beyond a double's range the digits, not the sign of the exponent, say how large it is.
+      {"0." + std::string(400, '0') + "1 dB", 0},
+      {"1" + std::string(400, '0') + "e-10", 32767},
+      {"--1", 0},
+      {"", 0}};
   for (const auto& [text, word] : cases) {
     CAPTURE(text);
     KVLQTVValueMap values = Linear(text);
