@@ -27,6 +27,8 @@ bool KVLThreadBasic::Start(IKVLThreadBasicWorker* worker) {
 void KVLThreadBasic::Stop(DWORD timeoutMs) {
   if (!thread_) return;
   SetEvent(stopEvent_.get());
+  // A thread cannot wait for itself. So the owner must never be destroyed from the worker: the
+  // destructor would return at once and leave the worker running on a wrapper that is gone.
   if (IsCurrentThread()) return;
   if (WaitForSingleObject(thread_.get(), timeoutMs ? timeoutMs : kDefaultTimeoutMs) == WAIT_TIMEOUT) {
     TerminateThread(thread_.get(), kExitFailed);

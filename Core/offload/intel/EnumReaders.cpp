@@ -18,8 +18,8 @@ uint32_t ReadEnumOr(const std::string& name, const KVLQTVValueMap& values, NameT
   return FindConstant(table, RequireEnum(name, values).GetValueText()).value_or(fallback);
 }
 
-// No name in a table is this short.
-bool IsNumber(const std::string& text) { return text.size() < 4; }
+// A text this short is read as a number: no name in a table is.
+bool IsShorterThanAnyName(const std::string& text) { return text.size() < 4; }
 
 void Lookup(NameTable table, std::string_view text, uint32_t& out) {
   if (const auto constant = FindConstant(table, text)) out = *constant;
@@ -58,7 +58,7 @@ void ReadCustomFilterTypeControl(const std::string& name, const KVLQTVValueMap& 
 void ReadMainTechControl(const std::string& name, const KVLQTVValueMap& values, uint32_t& out) {
   const std::string text =
       RequireControl(name, values, "Cannot find [ORVO-Main Tech] control.").GetValueText();
-  if (IsNumber(text)) {
+  if (IsShorterThanAnyName(text)) {
     out = LeadingInteger(text).value_or(0);
   } else {
     Lookup(MainTechTable, text, out);
@@ -66,7 +66,7 @@ void ReadMainTechControl(const std::string& name, const KVLQTVValueMap& values, 
 }
 
 void ReadSpeakerSizeControl(const std::string& name, const KVLQTVValueMap& values, uint32_t& out) {
-  if (!IsNumber(RequireEnum(name, values).GetValueText())) {
+  if (!IsShorterThanAnyName(RequireEnum(name, values).GetValueText())) {
     out = ReadEnumOr(name, values, SpeakerLfResponseTable, kCustomCode);
   } else if (!Attempt([&] { ReadSpeakerSizeIndex(name, values, out); })) {
     out = kCustomCode;
@@ -83,7 +83,7 @@ void ReadSpeakerSizeIndex(const std::string& name, const KVLQTVValueMap& values,
 
 void ReadInputModeControl(const std::string& name, const KVLQTVValueMap& values, uint32_t& out) {
   const std::string text = GetControlString(name, values);
-  if (!IsNumber(text)) return LookupChannelConfig(text, out);
+  if (!IsShorterThanAnyName(text)) return LookupChannelConfig(text, out);
   const std::optional<int> index = LeadingInteger(text);
   if (!index) throw std::invalid_argument("invalid stoi argument");
   if (*index < 0 || *index >= std::ssize(ChannelMaskList)) throw IntelException(name, kInvalidEnum);
