@@ -32,8 +32,9 @@ STDMETHODIMP CKVLAPOConfigEnumerator::get_ConfigProperty(BSTR key, IKVLAPOConfig
   if (!key) return E_POINTER;
   return ComBoundary([&] {
     for (const auto& [name, entry] : properties_) {
-      if (MatchConfigKey(entry, BstrText(key)))
+      if (MatchConfigKey(entry, BstrText(key))) {
         return CKVLAPOConfigProperty::CreateInstanceFor(entry).CopyTo(property);
+      }
     }
     return E_INVALIDARG;
   });

@@ -74,8 +74,9 @@ std::optional<float> TextToFloat(const std::string& text) {
   const auto [end, error] = std::from_chars(digits.begin(), digits.end(), wide);
   if (end != digits.end()) return std::nullopt;
   if (error == std::errc() && std::abs(wide) < 1) return static_cast<float>(wide);
-  if (error == std::errc::result_out_of_range && IsBelowOne(digits))
+  if (error == std::errc::result_out_of_range && IsBelowOne(digits)) {
     return digits.starts_with('-') ? -0.0f : 0.0f;
+  }
   return std::nullopt;
 }
 
