@@ -172,7 +172,7 @@ STDMETHODIMP CQMXAPOIntelDSP::WriteControls(IKVLOperatingMode* mode, BSTR techNa
   const HRESULT result = WriteBoundary([&] {
     std::map<std::wstring, LONG> collected;
     const HRESULT enumerated = CollectPublicControls(*mode, collected);
-    if (collected.empty()) return enumerated;
+    if (FAILED(enumerated) || collected.empty()) return enumerated;
     KVLQTVValueList list;
     for (const auto& [name, number] : collected) list.Set({ToNarrowString(name), number});
     controls_.Clear();
