@@ -57,9 +57,9 @@ STDMETHODIMP CKVLCOMEndpointInfo::SetDefault() {
 STDMETHODIMP CKVLCOMEndpointInfo::put_OpMode(IKVLOperatingMode* mode) {
   if (!mode) return E_POINTER;
   return ComBoundary([&] {
-    ComPtr<CKVLOperatingMode> own;
-    if (FAILED(mode->QueryInterface(__uuidof(CKVLOperatingMode), &own))) return E_FAIL;
-    return selector_.SetCurrentMode(own->GetDefinition().GetKey()) ? S_OK : E_FAIL;
+    const std::shared_ptr<const KVLAPOOperatingMode> definition = CKVLOperatingMode::FindLiveDefinition(mode);
+    if (!definition) return E_FAIL;
+    return selector_.SetCurrentMode(definition->GetKey()) ? S_OK : E_FAIL;
   });
 }
 

@@ -1,6 +1,38 @@
 #include "com/CKVLOperatingMode.h"
 
+#include <set>
+
 #include "com/CKVLAPOControlEnumerator.h"
+#include "platform/CriticalSection.h"
+
+namespace {
+
+// The mode objects of the process, by the pointer that clients hold.
+struct LiveModes {
+  CriticalSection lock;
+  std::set<const IKVLOperatingMode*> modes;
+} liveModes;
+
+}  // namespace
+
+CKVLOperatingMode::CKVLOperatingMode() {
+  const std::lock_guard guard(liveModes.lock);
+  liveModes.modes.insert(this);
+}
+
+CKVLOperatingMode::~CKVLOperatingMode() {
+  // While the process exits, the set may have gone before a mode that something still held.
+  if (Module::processIsEnding) return;
+  const std::lock_guard guard(liveModes.lock);
+  liveModes.modes.erase(this);
+}
+
+std::shared_ptr<const KVLAPOOperatingMode> CKVLOperatingMode::FindLiveDefinition(
+    const IKVLOperatingMode* mode) {
+  const std::lock_guard guard(liveModes.lock);
+  if (!liveModes.modes.contains(mode)) return nullptr;
+  return static_cast<const CKVLOperatingMode*>(mode)->definition_;
+}
 
 ComPtr<CKVLOperatingMode> CKVLOperatingMode::CreateInstanceFor(
     CKVLCOMEndpointInfo& endpoint, std::shared_ptr<const KVLAPOOperatingMode> definition) {

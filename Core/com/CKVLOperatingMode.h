@@ -3,19 +3,23 @@
 #include "com/CKVLCOMEndpointInfo.h"
 #include "model/KVLAPOGlobalSettings.h"
 
-// A private interface id, by which the server recognises its own mode objects among a client's.
-class CKVLOperatingMode;
-__CRT_UUID_DECL(CKVLOperatingMode, 0x6D1E42B7, 0x93C5, 0x4F08, 0xB1, 0x7A, 0x2C, 0x58, 0xE0, 0x94, 0xD3, 0x6F)
-
 // One operating mode of an endpoint, with its control values and the endpoint's switches as they
 // were last read from the registry.
 class CKVLOperatingMode : public IKVLOperatingMode {
  public:
-  using Interfaces = InterfaceMap<IKVLOperatingMode, CKVLOperatingMode>;
+  using Interfaces = InterfaceMap<IKVLOperatingMode>;
+
+  CKVLOperatingMode();
+  ~CKVLOperatingMode();
 
   // A settings key that does not open is no failure: the mode then has no values.
   static ComPtr<CKVLOperatingMode> CreateInstanceFor(CKVLCOMEndpointInfo& endpoint,
                                                      std::shared_ptr<const KVLAPOOperatingMode> definition);
+
+  // The definition of the mode behind a client's pointer, if it is one of this server's live modes. That
+  // is told by the address alone, since any object may claim any interface: nothing of another object is
+  // read. Null for any other object.
+  static std::shared_ptr<const KVLAPOOperatingMode> FindLiveDefinition(const IKVLOperatingMode* mode);
 
   const CKVLCOMEndpointInfo& GetEndpoint() const { return *owner_.Get(); }
   // Unchanged for as long as this object lives.

@@ -8,11 +8,20 @@ HRESULT CollectPublicControls(IKVLOperatingMode& mode, std::map<std::wstring, LO
   ComPtr<IKVLAPOControlEnumerator> enumerator;
   const HRESULT result = mode.get_KVLAPOControlEnumerator(kKVLAPO_Cont_Public, &enumerator);
   if (FAILED(result)) return result;
-  for (ComPtr<IKVLAPOControl> control; enumerator->Next(&control) == S_OK;) {
+  if (!enumerator) return E_FAIL;
+  std::map<std::wstring, LONG> collected;
+  for (;;) {
+    ComPtr<IKVLAPOControl> control;
+    const HRESULT next = enumerator->Next(&control);
+    if (next == S_FALSE) break;
+    // Anything else would be part of a mode, and a DSP must not run with only part of one.
+    if (next != S_OK) return FAILED(next) ? next : E_FAIL;
+    if (!control) return E_FAIL;
     UniqueBstr name;
     LONG value = 0;
     control->get_DisplayValue(name.put());
-    if (SUCCEEDED(control->get_Value(&value)) && name && *name.get()) controls[name.get()] = value;
+    if (SUCCEEDED(control->get_Value(&value)) && name && *name.get()) collected[name.get()] = value;
   }
+  controls = std::move(collected);
   return result;
 }

@@ -1,4 +1,5 @@
 #include "tests/com/Walk.h"
+#include "tests/support/PlainObjects.h"
 
 using namespace std::string_literals;
 
@@ -76,6 +77,13 @@ TEST_CASE_FIXTURE(Speakers, "a foreign mode object is refused") {
   const Slot table[10] = {nullptr, nullptr, queryInterface};
   const Slot* foreign = table + 2;
   CHECK(endpoint->put_OpMode(reinterpret_cast<IKVLOperatingMode*>(&foreign)) == E_FAIL);
+  CHECK_FALSE(device.Settings().Get(kCurrent).has_value());
+}
+
+TEST_CASE_FIXTURE(Speakers, "an object that claims every interface is not taken for a mode of this server") {
+  const plain::GreedyObject greedy;
+  CHECK(endpoint->put_OpMode(greedy.As<IKVLOperatingMode>()) == E_FAIL);
+  CHECK(greedy.HeldReferences() == 0);
   CHECK_FALSE(device.Settings().Get(kCurrent).has_value());
 }
 

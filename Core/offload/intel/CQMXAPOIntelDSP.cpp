@@ -89,8 +89,11 @@ HRESULT CQMXAPOIntelDSP::FinalConstruct() {
   ComPtr<IMMDevice> device;
   ThrowIfFailed(CreateDeviceEnumerator(enumerator));
   enumerator->GetDefaultAudioEndpoint(eRender, eMultimedia, &device);
-  const std::wstring deviceId = device ? GetDeviceId(*device.Get()) : L"";
-  return !deviceId.empty() && SUCCEEDED(BindSkylakeDriver(deviceId)) ? S_OK : S_FALSE;
+  if (!device) return S_FALSE;
+  const std::wstring deviceId = GetDeviceId(*device.Get());
+  if (deviceId.empty()) return S_OK;
+  const HRESULT bound = BindSkylakeDriver(deviceId);
+  return SUCCEEDED(bound) ? bound : S_FALSE;
 }
 
 HRESULT CQMXAPOIntelDSP::BindSkylakeDriver(std::wstring_view deviceId) {
@@ -172,7 +175,7 @@ STDMETHODIMP CQMXAPOIntelDSP::WriteControls(IKVLOperatingMode* mode, BSTR techNa
   const HRESULT result = WriteBoundary([&] {
     std::map<std::wstring, LONG> collected;
     const HRESULT enumerated = CollectPublicControls(*mode, collected);
-    if (collected.empty()) return enumerated;
+    if (FAILED(enumerated) || collected.empty()) return enumerated;
     KVLQTVValueList list;
     for (const auto& [name, number] : collected) list.Set({ToNarrowString(name), number});
     controls_.Clear();

@@ -137,6 +137,22 @@ TEST_CASE("A module list is read no further than the bytes that came") {
   CHECK(version.get() == std::wstring(64, 'x'));
 }
 
+TEST_CASE("A module list too large to hold costs only its pin") {
+  ChainRig rig;
+  rig.skylake->pins[4].modules = {Driver::Module::Other()};
+  // Pin 4 answers the question for the size, which comes first, with a size that cannot be allocated.
+  rig.skylake->tamper = [asked = 0](const Driver::Call& call, Bytes&, ULONG& returned) mutable {
+    if (call.property == Driver::kModules && call.pin == 4 && asked++ == 0) returned = UINT32_MAX;
+  };
+  // However much memory the machine has, this much is not to be had. The DLL and this program share the
+  // runtime's heap.
+  void* (*refuseHuge)(size_t) = [](size_t size) { return size >= UINT32_MAX ? nullptr : std::malloc(size); };
+  const sim::ImportHook hook(rig.dll.module(), "malloc", refuseHuge);
+
+  REQUIRE(rig.Bind() == S_OK);
+  CHECK(rig.Asked(Driver::kModules) == Pins{4, 5, 5});
+}
+
 TEST_CASE("Whichever call of the search fails, all that it touched is released") {
   ChainRig rig;
   const long references = sim::liveReferences;

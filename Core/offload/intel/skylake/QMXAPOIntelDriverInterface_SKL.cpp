@@ -1,6 +1,7 @@
 #include "offload/intel/skylake/QMXAPOIntelDriverInterface_SKL.h"
 
 #include <cstring>
+#include <new>
 
 #include "model/AudioDevices.h"
 #include "model/Text.h"
@@ -155,12 +156,17 @@ bool QMXAPOIntelDriverInterface_SKL::PinHoldsModule(IKsControl& waveFilter, uint
   return false;
 }
 
-// Only the bytes that the driver returned; none after a failure.
+// Only the bytes that the driver returned; none after a failure, or when the size it gives cannot be had.
 std::vector<std::byte> QMXAPOIntelDriverInterface_SKL::ReadModuleList(IKsControl& waveFilter) {
   constexpr Property kProperty = {kModuleList, kGet, kOfInterface};
   ULONG size = 0;
   if (FAILED(Send(&waveFilter, kProperty, {}, &size))) return {};
-  std::vector<std::byte> list(size);
+  std::vector<std::byte> list;
+  try {
+    list.resize(size);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
   ULONG returned = 0;
   if (FAILED(Send(&waveFilter, kProperty, list, &returned))) return {};
   list.resize(std::min(size, returned));
