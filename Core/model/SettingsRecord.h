@@ -2,7 +2,9 @@
 
 #include "model/KVLPropertySetRegistry.h"
 
-// Where a store keeps its values: one binary value under an endpoint's settings key.
+// Where a store keeps its values: one binary value under an endpoint's settings key. Other stores and
+// the audio engine's library write the same record, so a store takes no entry from it that it could
+// not write back, and its writes keep the names that it does not hold.
 class SettingsRecord {
  public:
   // The watcher holds `lock` while it reloads `values`.
@@ -22,8 +24,13 @@ class SettingsRecord {
   bool Watch(bool on) { return registry_.WatchValue(on, valueName_.c_str()); }
 
  private:
+  bool Merge(bool addMissing);
+  // The values and then the stored names that they do not hold. False when that is no whole record.
+  bool Compose(std::vector<uint8_t>& bytes) const;
+
   KVLPropertySet& values_;
   UniqueKey key_;
   std::wstring valueName_;
   KVLPropertySetRegistry registry_;
+  KVLPropertySet::Properties othersStored_;
 };
