@@ -66,14 +66,14 @@ bool SettingsRecord::Compose(std::vector<uint8_t>& bytes) const {
   return !bytes.empty();
 }
 
-bool SettingsRecord::Replace() {
-  if (!HasKey()) return false;
+auto SettingsRecord::Replace() -> Stored {
+  if (!HasKey()) return Stored::kAbsent;
   const RegistryValue stored = QueryRegistryValue(registry_.GetKey(), valueName_.c_str());
-  if (stored.type != REG_BINARY || stored.data.empty()) return false;
+  if (stored.type != REG_BINARY || stored.data.empty()) return Stored::kAbsent;
   KVLPropertySet parsed;
-  const bool whole = parsed.Deserialize(stored.data);
+  if (!parsed.Deserialize(stored.data)) return Stored::kDamaged;
   values_.SetProperties(Writable(parsed.GetProperties()), /*notify=*/false);
-  return whole;
+  return Stored::kWhole;
 }
 
 bool SettingsRecord::Save() {

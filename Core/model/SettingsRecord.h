@@ -17,8 +17,9 @@ class SettingsRecord {
 
   // The stored values of the names that are already there.
   bool Refresh();
-  // The stored record in place of all the values.
-  bool Replace();
+  enum class Stored { kAbsent, kWhole, kDamaged };
+  // The stored record in place of all the values, unless it cannot be read whole.
+  Stored Replace();
   bool Save();
   bool Delete();
   bool Watch(bool on) { return registry_.WatchValue(on, valueName_.c_str()); }

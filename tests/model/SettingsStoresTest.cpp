@@ -91,6 +91,11 @@ TEST_CASE_FIXTURE(Stores, "the current mode is the default until one is stored")
   CHECK_FALSE(selector.GetCurrentMode(current));
   CHECK(current == KeyOf("Half", "VEXA3-Disabled"));
 
+  // A record that cannot be read whole counts as none: the mode last set holds.
+  key.Set(kCurrent, REG_BINARY, ModeRecord("Game") + Bytes{1, 2, 3});
+  CHECK_FALSE(selector.GetCurrentMode(current));
+  CHECK(current == KeyOf("Movie", "Hall"));
+
   CHECK(selector.DeleteValue());
   CHECK_FALSE(selector.DeleteValue());
 }
