@@ -28,9 +28,14 @@ bool SettingsRecord::Open(const std::wstring& keyPath, const std::wstring& value
   key_.reset();
   // An empty path would open HKEY_LOCAL_MACHINE itself.
   if (!keyPath.empty()) key_ = OpenMachineKey(keyPath, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_NOTIFY);
+  if (key_) {
+    keyPath_ = keyPath;
+    registry_.SetKey(key_.get());
+    registry_.AttachPropertySet(&values_);
+  }
+  // The record that writes go to: the earlier key's when this one did not open.
+  recordLock_.Bind(HasKey() ? keyPath_ : std::wstring(), valueName_);
   if (!key_) return false;
-  registry_.SetKey(key_.get());
-  registry_.AttachPropertySet(&values_);
   Merge(addMissing);
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KVLPropertySetRegistry.h"
+#include "model/RecordLock.h"
 
 // Where a store keeps its values: one binary value under an endpoint's settings key. Other stores and
 // the audio engine's library write the same record, so a store takes no entry from it that it could
@@ -17,6 +18,16 @@ class SettingsRecord {
 
   // The stored values of the names that are already there.
   bool Refresh();
+  // Takes up what has been stored, applies `change` and stores the result, with no other store of
+  // the process writing the record in between.
+  template <class Change>
+  bool Update(Change change) {
+    const std::lock_guard guard(recordLock_);
+    Refresh();
+    change();
+    return Save();
+  }
+
   enum class Stored { kAbsent, kWhole, kDamaged };
   // The stored record in place of all the values, unless it cannot be read whole.
   Stored Replace();
@@ -31,7 +42,9 @@ class SettingsRecord {
 
   KVLPropertySet& values_;
   UniqueKey key_;
+  std::wstring keyPath_;
   std::wstring valueName_;
   KVLPropertySetRegistry registry_;
+  RecordLock recordLock_;
   KVLPropertySet::Properties othersStored_;
 };

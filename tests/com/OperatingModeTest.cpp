@@ -68,6 +68,25 @@ TEST_CASE_FIXTURE(Music, "two objects for one mode leave both of their changes s
   CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "10"}, {L"B", "20"}}));
 }
 
+TEST_CASE_FIXTURE(Music, "two threads that change two controls of one mode at once leave both stored") {
+  // Each thread has a system object of its own.
+  const ComPtr<IKVLAPOControl> controls[] = {FindControl(CurrentMode(Open(device)), L"A"),
+                                             FindControl(CurrentMode(Open(device)), L"B")};
+  for (int round = 0; round < 300; ++round) {
+    CAPTURE(round);
+    const std::string values[] = {std::to_string(round), std::to_string(1000 + round)};
+    HRESULT results[2] = {};
+    std::atomic<int> ready = 0;
+    RunOnThreads(2, [&](int index) {
+      for (++ready; ready < 2;) YieldProcessor();
+      results[index] = controls[index]->put_Value(std::stoi(values[index]));
+    });
+    REQUIRE(results[0] == S_OK);
+    REQUIRE(results[1] == S_OK);
+    REQUIRE(device.Settings().Get(kMusic) == TextRecords({{L"A", values[0]}, {L"B", values[1]}}));
+  }
+}
+
 TEST_CASE_FIXTURE(Music, "a write keeps the names that only the record holds, and does not take them up") {
   const auto a = FindControl(mode, L"A");
   const auto hidden = FindControl(mode, L"Hidden", kKVLAPO_Cont_Private);
