@@ -43,20 +43,17 @@ TEST_CASE_FIXTURE(Music, "a mode refuses null pointers, and before them unknown 
 }
 
 TEST_CASE_FIXTURE(Music, "processing is switched for the whole endpoint") {
-  const auto stored = [](const char* text) {
-    return TextRecords({{L"VEXA3-Mic Monitor Enable", "0"}, {L"VEXA3-Process Enable", text}});
-  };
   const auto enabled = [](const auto& object) { return Get(object, &IKVLOperatingMode::get_APOEnable); };
   const auto older = CurrentMode(endpoint);
   CHECK(mode->put_APOEnable(0) == S_OK);
-  CHECK(device.Settings().Get(L"KvlApoGlobal") == stored("0"));
+  CHECK(device.Settings().Get(L"KvlApoGlobal") == GlobalRecord("0"));
   CHECK(enabled(mode) == 0);
   CHECK(enabled(ModesOf(endpoint).at(1)) == 0);
   // An object answers from what it last read.
   CHECK(enabled(older) == 1);
 
   CHECK(mode->put_APOEnable(5) == S_OK);
-  CHECK(device.Settings().Get(L"KvlApoGlobal") == stored("5"));
+  CHECK(device.Settings().Get(L"KvlApoGlobal") == GlobalRecord("5"));
   CHECK(enabled(mode) == 1);
 }
 
@@ -74,16 +71,17 @@ TEST_CASE_FIXTURE(Music, "two threads that change two controls of one mode at on
                                              FindControl(CurrentMode(Open(device)), L"B")};
   for (int round = 0; round < 300; ++round) {
     CAPTURE(round);
-    const std::string values[] = {std::to_string(round), std::to_string(1000 + round)};
+    const LONG values[] = {round, 1000 + round};
     HRESULT results[2] = {};
     std::atomic<int> ready = 0;
     RunOnThreads(2, [&](int index) {
       for (++ready; ready < 2;) YieldProcessor();
-      results[index] = controls[index]->put_Value(std::stoi(values[index]));
+      results[index] = controls[index]->put_Value(values[index]);
     });
     REQUIRE(results[0] == S_OK);
     REQUIRE(results[1] == S_OK);
-    REQUIRE(device.Settings().Get(kMusic) == TextRecords({{L"A", values[0]}, {L"B", values[1]}}));
+    REQUIRE(device.Settings().Get(kMusic) ==
+            TextRecords({{L"A", std::to_string(values[0])}, {L"B", std::to_string(values[1])}}));
   }
 }
 
@@ -152,6 +150,7 @@ TEST_CASE_FIXTURE(Music, "an entry that cannot be written back blocks no write")
       CHECK(modes[index]->put_APOEnable(0) == S_OK);
       CHECK(device.Settings().Get(kGlobal) == GlobalRecord("0"));
 
+      // get_OpMode reads the record in.
       damage();
       CurrentMode(endpoints[index]);
       CHECK(endpoints[index]->put_OpMode(ModesOf(later).at(1).Get()) == S_OK);
