@@ -4,6 +4,7 @@
 
 bool KVLAPOModeSelector::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingModeKey& defaultKey) {
   const std::lock_guard guard(values_.GetLock());
+  unstoredKey_ = defaultKey;
   StoreValueList(defaultKey.ToList(), values_);
   return record_.Open(endpoint.settingsKeyPath, L"KvlApoCurrOpMode", /*addMissing=*/true);
 }
@@ -11,12 +12,20 @@ bool KVLAPOModeSelector::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOp
 bool KVLAPOModeSelector::SetCurrentMode(const KVLAPOOperatingModeKey& key) {
   // A reload in between would put the old mode back, or half of it.
   const std::lock_guard guard(values_.GetLock());
+  unstoredKey_ = key;
   StoreValueList(key.ToList(), values_);
   return record_.Save();
 }
 
 bool KVLAPOModeSelector::GetCurrentMode(KVLAPOOperatingModeKey& key) {
-  const bool loaded = record_.Replace();
+  const std::lock_guard guard(values_.GetLock());
+  const SettingsRecord::Stored stored = record_.Replace();
+  if (stored == SettingsRecord::Stored::kDamaged) {
+    // As if nothing were stored: part of a record could name a mode that nobody chose.
+    values_.Clear();
+    StoreValueList(unstoredKey_.ToList(), values_);
+  }
+  const bool loaded = stored == SettingsRecord::Stored::kWhole;
   KVLQTVValueList list;
   LoadValueList(values_, list);
   return key.ReadFromList(list) && loaded;

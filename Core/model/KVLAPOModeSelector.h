@@ -21,7 +21,8 @@ class KVLAPOModeSelector : private IKVLPropertySetNotify {
   // `defaultKey` holds until a mode is stored. False when the settings key does not open.
   bool Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingModeKey& defaultKey);
   bool SetCurrentMode(const KVLAPOOperatingModeKey& key);
-  // Always fills the key; true when it is a valid one from the registry.
+  // Always fills the key; true when it is a valid one from the registry. A record that cannot be
+  // read whole counts as none.
   bool GetCurrentMode(KVLAPOOperatingModeKey& key);
   // The record is watched while a callback is set.
   bool SetCallback(IKVLAPOModeSelectorCallback* callback);
@@ -34,5 +35,7 @@ class KVLAPOModeSelector : private IKVLPropertySetNotify {
   CriticalSection callbackLock_;
   IKVLAPOModeSelectorCallback* callback_ = nullptr;
   KVLPropertySetThreadsafe values_;
+  // What holds while nothing is stored: the default, or the mode last set.
+  KVLAPOOperatingModeKey unstoredKey_;
   SettingsRecord record_{values_, values_.GetLock()};
 };

@@ -27,23 +27,17 @@ bool KVLAPOPublicSettings::SetValue(const KVLQTVValue& value) {
   const std::wstring name = value.GetWideName();
   boost::any current;
   if (!values_.GetValue(name, current)) return false;
-  record_.Refresh();
-  values_.SetString(name, value.GetValueText());
-  return record_.Save();
+  return record_.Update([&] { values_.SetString(name, value.GetValueText()); });
 }
 
 bool KVLAPOPublicSettings::SetValues(const KVLQTVValueList& list) {
   const std::lock_guard guard(dataLock_);
-  record_.Refresh();
-  StoreValueList(list, values_);
-  return record_.Save();
+  return record_.Update([&] { StoreValueList(list, values_); });
 }
 
 bool KVLAPOPublicSettings::StoreDefaults() {
   const std::lock_guard guard(dataLock_);
-  record_.Refresh();
-  StoreValueList(defaultList_, defaults_);
-  return record_.Save();
+  return record_.Update([&] { StoreValueList(defaultList_, defaults_); });
 }
 
 bool KVLAPOPublicSettings::GetValues(KVLQTVValueList& list, bool clearFirst) {

@@ -15,7 +15,7 @@ class IKVLAPOSettingsCallback {
 
 // Keeps the control values of one operating mode in the registry. Several stores may serve one mode,
 // so each write first takes over what the others have stored.
-// Lock order: the data's, then the callback's.
+// Lock order: the data's, then the record's, then the callback's.
 class KVLAPOPublicSettings : private IKVLPropertySetNotify {
  public:
   KVLAPOPublicSettings() { values_.AddObserver(this); }

@@ -122,9 +122,13 @@ bool KVLPropertySet::Deserialize(std::span<const uint8_t> bytes) {
 
 void KVLPropertySet::MergeSerialized(std::span<const uint8_t> bytes, bool overwriteExisting,
                                      bool addMissing) {
-  Properties properties;
+  MergeProperties(ParseMergeableRecords(bytes), overwriteExisting, addMissing);
+}
+
+KVLPropertySet::Properties ParseMergeableRecords(std::span<const uint8_t> bytes) {
+  KVLPropertySet::Properties properties;
   ParseRecords(bytes, OnBadValue::Skip, properties);
-  MergeProperties(properties, overwriteExisting, addMissing);
+  return properties;
 }
 
 // Finds its place afresh after each call, since an observer may add or remove observers.

@@ -72,3 +72,7 @@ class KVLPropertySet {
   std::set<IKVLPropertySetNotify*> observers_;
   Properties entries_;
 };
+
+// The entries that a merge takes from records: reading ends at an unusable header, and a record of
+// an unknown type is skipped.
+KVLPropertySet::Properties ParseMergeableRecords(std::span<const uint8_t> bytes);

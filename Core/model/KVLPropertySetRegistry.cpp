@@ -126,7 +126,13 @@ void KVLPropertySetRegistry::StopWatching() {
 bool KVLPropertySetRegistry::StartWatching() {
   // A handle of the watcher's own, which SetKey cannot close under it.
   watchedKey_ = DuplicateKey(GetKey());
-  return watcher_.Start(this);
+  ResetEvent(armedEvent_.get());
+  if (!watcher_.Start(this)) return false;
+  // So that the caller's next write is seen. The worker arms before anything else, but a host must
+  // not hang on it.
+  constexpr DWORD kArmingTimeoutMs = 5000;
+  WaitForSingleObject(armedEvent_.get(), kArmingTimeoutMs);
+  return true;
 }
 
 bool KVLPropertySetRegistry::Run(KVLThreadBasic&, HANDLE stopEvent) {
@@ -139,6 +145,7 @@ bool KVLPropertySetRegistry::Run(KVLThreadBasic&, HANDLE stopEvent) {
   for (bool starting = true;; starting = false) {
     const LSTATUS armed =
         RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed.get(), TRUE);
+    if (starting) SetEvent(armedEvent_.get());
     if (!callback_) {
       Reload(key, stopEvent);
     } else if (!starting) {

@@ -40,6 +40,7 @@ class KVLPropertySetRegistry : private IKVLPropertySetNotify, private IKVLThread
   void SetAutoSave(bool on, const wchar_t* unusedName);
 
   // The watcher merges the value into the set's existing names at its start and after each change.
+  // Both return once the watcher listens, so that a write made after them is seen.
   bool WatchValue(bool on, const wchar_t* name);
   // The watcher calls back after each change instead. Null stops it.
   bool WatchWithCallback(IKVLPropertySetRegistryCallback* callback);
@@ -66,6 +67,8 @@ class KVLPropertySetRegistry : private IKVLPropertySetNotify, private IKVLThread
   std::wstring rememberedName_;
 
   UniqueHandle watchedKey_;
+  // Set by the watcher once it listens.
+  UniqueHandle armedEvent_{CreateEventW(nullptr, /*manual reset*/ FALSE, FALSE, nullptr)};
   std::wstring watchedName_;
   IKVLPropertySetRegistryCallback* callback_ = nullptr;
   KVLThreadBasic watcher_;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "model/KVLPropertySetRegistry.h"
+#include "model/RecordLock.h"
 
-// Where a store keeps its values: one binary value under an endpoint's settings key.
+// Where a store keeps its values: one binary value under an endpoint's settings key. Other stores and
+// the audio engine's library write the same record, so a store takes no entry from it that it could
+// not write back, and its writes keep the names that it does not hold.
 class SettingsRecord {
  public:
   // The watcher holds `lock` while it reloads `values`.
@@ -15,15 +18,33 @@ class SettingsRecord {
 
   // The stored values of the names that are already there.
   bool Refresh();
-  // The stored record in place of all the values.
-  bool Replace();
+  // Takes up what has been stored, applies `change` and stores the result, with no other store of
+  // the process writing the record in between.
+  template <class Change>
+  bool Update(Change change) {
+    const std::lock_guard guard(recordLock_);
+    Refresh();
+    change();
+    return Save();
+  }
+
+  enum class Stored { kAbsent, kWhole, kDamaged };
+  // The stored record in place of all the values, unless it cannot be read whole.
+  Stored Replace();
   bool Save();
   bool Delete();
   bool Watch(bool on) { return registry_.WatchValue(on, valueName_.c_str()); }
 
  private:
+  bool Merge(bool addMissing);
+  // The values and then the stored names that they do not hold. False when that is no whole record.
+  bool Compose(std::vector<uint8_t>& bytes) const;
+
   KVLPropertySet& values_;
   UniqueKey key_;
+  std::wstring keyPath_;
   std::wstring valueName_;
   KVLPropertySetRegistry registry_;
+  RecordLock recordLock_;
+  KVLPropertySet::Properties othersStored_;
 };

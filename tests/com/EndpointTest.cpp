@@ -67,6 +67,22 @@ TEST_CASE_FIXTURE(Speakers, "the current mode is kept in the registry") {
   CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music"));
 }
 
+TEST_CASE_FIXTURE(Speakers, "a current mode that cannot be read whole gives the default mode") {
+  const Bytes cut = ModeRecord("Movie");
+  const Bytes damaged[] = {Bytes{'1', '3', ' ', 'b', 'y', 't', 'e', 's', ' ', 'j', 'u', 'n', 'k'},
+                           Bytes(cut.begin(), cut.end() - 1)};
+  for (const Bytes& bytes : damaged) {
+    CAPTURE(bytes);
+    device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Movie"));
+    REQUIRE(CurrentName(endpoint) == L"ApoOpMode:Movie/Speakers"s);
+    device.Settings().Set(kCurrent, REG_BINARY, bytes);
+    CHECK(CurrentName(endpoint) == L"ApoOpMode:Music/Speakers"s);
+    CHECK(CurrentName(Open(device)) == L"ApoOpMode:Music/Speakers"s);
+    device.Settings().SetText(kCurrent, L"Movie");
+    CHECK(CurrentName(endpoint) == L"ApoOpMode:Music/Speakers"s);
+  }
+}
+
 TEST_CASE_FIXTURE(Speakers, "a foreign mode object is refused") {
   // As C would make it: no type information lies before its table.
   using Slot = HRESULT (*)(void* self, const IID* iid, void** object);

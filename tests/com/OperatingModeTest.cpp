@@ -6,6 +6,16 @@ using namespace std::string_literals;
 namespace {
 
 constexpr wchar_t kMusic[] = L"ApoOpMode:Music/Speakers";
+constexpr wchar_t kGlobal[] = L"KvlApoGlobal";
+constexpr wchar_t kCurrent[] = L"KvlApoCurrOpMode";
+
+Bytes GlobalRecord(const char* processEnable) {
+  return TextRecords({{L"VEXA3-Mic Monitor Enable", "0"}, {L"VEXA3-Process Enable", processEnable}});
+}
+
+Bytes ModeRecord(const std::string& mode) {
+  return TextRecords({{L"VEXA3-Operating Mode", mode}, {L"VEXA3-Speaker Type", "Speakers"}});
+}
 
 struct Music : Client {
   sim::Device& device = AddEndpoint(
@@ -33,20 +43,17 @@ TEST_CASE_FIXTURE(Music, "a mode refuses null pointers, and before them unknown 
 }
 
 TEST_CASE_FIXTURE(Music, "processing is switched for the whole endpoint") {
-  const auto stored = [](const char* text) {
-    return TextRecords({{L"VEXA3-Mic Monitor Enable", "0"}, {L"VEXA3-Process Enable", text}});
-  };
   const auto enabled = [](const auto& object) { return Get(object, &IKVLOperatingMode::get_APOEnable); };
   const auto older = CurrentMode(endpoint);
   CHECK(mode->put_APOEnable(0) == S_OK);
-  CHECK(device.Settings().Get(L"KvlApoGlobal") == stored("0"));
+  CHECK(device.Settings().Get(L"KvlApoGlobal") == GlobalRecord("0"));
   CHECK(enabled(mode) == 0);
   CHECK(enabled(ModesOf(endpoint).at(1)) == 0);
   // An object answers from what it last read.
   CHECK(enabled(older) == 1);
 
   CHECK(mode->put_APOEnable(5) == S_OK);
-  CHECK(device.Settings().Get(L"KvlApoGlobal") == stored("5"));
+  CHECK(device.Settings().Get(L"KvlApoGlobal") == GlobalRecord("5"));
   CHECK(enabled(mode) == 1);
 }
 
@@ -56,6 +63,104 @@ TEST_CASE_FIXTURE(Music, "two objects for one mode leave both of their changes s
   CHECK(a->put_Value(10) == S_OK);
   CHECK(b->put_Value(20) == S_OK);
   CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "10"}, {L"B", "20"}}));
+}
+
+TEST_CASE_FIXTURE(Music, "two threads that change two controls of one mode at once leave both stored") {
+  // Each thread has a system object of its own.
+  const ComPtr<IKVLAPOControl> controls[] = {FindControl(CurrentMode(Open(device)), L"A"),
+                                             FindControl(CurrentMode(Open(device)), L"B")};
+  for (int round = 0; round < 300; ++round) {
+    CAPTURE(round);
+    const LONG values[] = {round, 1000 + round};
+    HRESULT results[2] = {};
+    std::atomic<int> ready = 0;
+    RunOnThreads(2, [&](int index) {
+      for (++ready; ready < 2;) YieldProcessor();
+      results[index] = controls[index]->put_Value(values[index]);
+    });
+    REQUIRE(results[0] == S_OK);
+    REQUIRE(results[1] == S_OK);
+    REQUIRE(device.Settings().Get(kMusic) ==
+            TextRecords({{L"A", std::to_string(values[0])}, {L"B", std::to_string(values[1])}}));
+  }
+}
+
+TEST_CASE_FIXTURE(Music, "a write keeps the names that only the record holds, and does not take them up") {
+  const auto a = FindControl(mode, L"A");
+  const auto hidden = FindControl(mode, L"Hidden", kKVLAPO_Cont_Private);
+  // Another mode object stores the private control, and the audio engine's library a name of its own.
+  REQUIRE(CurrentMode(endpoint)->RestoreDefaults() == S_OK);
+  const Bytes engine = Record(L"Engine", {0}, {7, 0, 0, 0});
+  device.Settings().Set(kMusic, REG_BINARY, device.Settings().Get(kMusic).value() + engine);
+  device.Settings().Set(kGlobal, REG_BINARY, GlobalRecord("1") + engine);
+
+  CHECK(a->put_Value(10) == S_OK);
+  CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "10"}, {L"B", "2"}, {L"Hidden", "3"}}) + engine);
+  CHECK(mode->put_APOEnable(0) == S_OK);
+  CHECK(device.Settings().Get(kGlobal) == GlobalRecord("0") + engine);
+  CHECK(Get(mode, &IKVLOperatingMode::get_APOEnable) == 0);
+
+  // The private control stays out of this object's values until its own RestoreDefaults.
+  ControlsOf(mode);
+  LONG value = 0;
+  CHECK(hidden->get_Value(&value) == E_FAIL);
+  CHECK(hidden->put_Value(30) == E_FAIL);
+  CHECK(mode->RestoreDefaults() == S_OK);
+  CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "1"}, {L"B", "2"}, {L"Hidden", "3"}}) + engine);
+}
+
+TEST_CASE_FIXTURE(Music, "an entry that cannot be written back blocks no write") {
+  // Texts whose data begins with a zero, as another writer may store an empty text.
+  const std::function<Bytes(const std::wstring&)> emptyTexts[] = {
+      [](const std::wstring& name) {
+        return Record(name, {6}, {0, 'x'});
+      },
+      [](const std::wstring& name) {
+        return Record(name, {7}, {0, 0, 'x', 0});
+      },
+      [](const std::wstring& name) {
+        const std::string type = ".?AV?$basic_string@DU?$char_traits@D@std@@V?$allocator@D@2@@std@@";
+        return Record(name, Bytes(type.begin(), type.end()), {0});
+      },
+  };
+  for (const auto& emptyText : emptyTexts) {
+    CAPTURE(&emptyText - emptyTexts);
+    const auto damage = [&] {
+      device.Settings().Set(kMusic, REG_BINARY,
+                            TextRecords({{L"A", "5"}}) + emptyText(L"B") + emptyText(L"X"));
+      device.Settings().Set(kGlobal, REG_BINARY, emptyText(L"VEXA3-Mic Monitor Enable") + emptyText(L"X"));
+      device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Music") + emptyText(L"X"));
+    };
+    // The first objects are opened before the damage, the others after it.
+    const auto earlier = Open(device);
+    const auto earlierMode = CurrentMode(earlier);
+    damage();
+    const auto later = Open(device);
+    const ComPtr<IKVLEndpointInfo5> endpoints[] = {earlier, later};
+    const ComPtr<IKVLOperatingMode> modes[] = {earlierMode, CurrentMode(later)};
+    for (int index = 0; index < 2; ++index) {
+      CAPTURE(index);
+      damage();
+      CHECK(FindControl(modes[index], L"A")->put_Value(10) == S_OK);
+      CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "10"}, {L"B", "2"}}));
+      damage();
+      CHECK(modes[index]->RestoreDefaults() == S_OK);
+      CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "1"}, {L"B", "2"}, {L"Hidden", "3"}}));
+      damage();
+      CHECK(modes[index]->put_APOEnable(0) == S_OK);
+      CHECK(device.Settings().Get(kGlobal) == GlobalRecord("0"));
+
+      // get_OpMode reads the record in.
+      damage();
+      CurrentMode(endpoints[index]);
+      CHECK(endpoints[index]->put_OpMode(ModesOf(later).at(1).Get()) == S_OK);
+      CHECK(device.Settings().Get(kCurrent) == ModeRecord("Bare"));
+      damage();
+      CurrentMode(endpoints[index]);
+      CHECK(endpoints[index]->SetDefault() == S_OK);
+      CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music"));
+    }
+  }
 }
 
 TEST_CASE_FIXTURE(Music, "RestoreDefaults stores all configured values") {

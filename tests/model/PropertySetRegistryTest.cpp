@@ -194,19 +194,15 @@ TEST_CASE_FIXTURE(Binding, "a write during the watcher's first load is not misse
   while (Show(set) != "A=3;") REQUIRE(listener.heard.Wait());
 }
 
-TEST_CASE_FIXTURE(Binding, "a callback takes the place of the reload") {
-  SUBCASE("it keeps watching") {}
-  SUBCASE("it stops the watcher itself") {
-    listener.once = [&] { registry.WatchWithCallback(nullptr); };
+TEST_CASE_FIXTURE(Binding, "a callback takes the place of the reload, from the first write after the start") {
+  for (int round = 0; round < 20; ++round) {
+    CAPTURE(round);
+    // Every other callback stops the watcher itself.
+    if (round % 2) listener.once = [&] { registry.WatchWithCallback(nullptr); };
+    REQUIRE(registry.WatchWithCallback(&listener));
+    Store(std::to_string(round + 2));
+    REQUIRE(listener.heard.Wait());
   }
-  REQUIRE(registry.WatchWithCallback(&listener));
-  // Nothing tells when the watcher begins to listen.
-  bool heard = false;
-  for (int attempt = 0; attempt < 1000 && !heard; ++attempt) {
-    Store(std::to_string(attempt + 2));
-    heard = listener.heard.Wait(20);
-  }
-  CHECK(heard);
   CHECK(FinishesPromptly([&] { CHECK(registry.WatchWithCallback(nullptr)); }));
   CHECK(Show(set) == "A=1;");
 }

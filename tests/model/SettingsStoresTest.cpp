@@ -91,6 +91,11 @@ TEST_CASE_FIXTURE(Stores, "the current mode is the default until one is stored")
   CHECK_FALSE(selector.GetCurrentMode(current));
   CHECK(current == KeyOf("Half", "VEXA3-Disabled"));
 
+  // A record that cannot be read whole counts as none: the mode last set holds.
+  key.Set(kCurrent, REG_BINARY, ModeRecord("Game") + Bytes{1, 2, 3});
+  CHECK_FALSE(selector.GetCurrentMode(current));
+  CHECK(current == KeyOf("Movie", "Hall"));
+
   CHECK(selector.DeleteValue());
   CHECK_FALSE(selector.DeleteValue());
 }
@@ -106,6 +111,12 @@ TEST_CASE_FIXTURE(Stores, "stored values override the configured public ones, an
   CHECK(Show(list) == "B=7;X=old;");
   CHECK(store.GetDefaultValues(list, false));
   CHECK(Show(list) == "A=1;B=2;P=3;");
+
+  // A write keeps them in the record, and the store still does not hold them.
+  CHECK(store.SetValue({"A", 4L}));
+  CHECK(key.Get(kMusic) == TextRecords({{L"A", "4"}}) + Record(L"B", {0}, {7, 0, 0, 0}) +
+                               TextRecords({{L"P", "8"}, {L"Stranger", "9"}}));
+  CHECK(ValuesOf(store) == "A=4;B=7;");
 }
 
 TEST_CASE_FIXTURE(Stores, "each write stores the whole record as texts") {

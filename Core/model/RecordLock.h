@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+struct SharedRecordLock;
+
+// The lock of one settings record, shared by every store of the process that writes it, so that
+// reading, merging and writing the record is one step among them. Other processes are not held off.
+// Recursive; for use with std::lock_guard.
+class RecordLock {
+ public:
+  RecordLock() = default;
+  ~RecordLock() { Bind({}, {}); }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+  // The record is the value `valueName` of the key `keyPath`; both compare without regard to case,
+  // as the registry's names do. An empty path is no record, and locking it does nothing.
+  void Bind(const std::wstring& keyPath, const std::wstring& valueName);
+
+  void lock();
+  void unlock();
+
+ private:
+  SharedRecordLock* shared_ = nullptr;
+};
