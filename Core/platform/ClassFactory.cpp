@@ -18,8 +18,10 @@ STDMETHODIMP_(ULONG) ClassFactory::AddRef() {
 }
 
 STDMETHODIMP_(ULONG) ClassFactory::Release() {
+  // The module's lock goes last: once it is free the host may unload the DLL, this object with it.
+  const ULONG references = --references_;
   --Module::locks;
-  return --references_;
+  return references;
 }
 
 STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {

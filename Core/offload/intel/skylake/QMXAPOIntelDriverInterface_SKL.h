@@ -29,8 +29,8 @@ class QMXAPOIntelDriverInterface_SKL {
   bool GetAPIVersion(uint8_t& major, uint8_t& minor) const;
   bool GetModuleInfo(ModuleInfo& info) const;
 
-  // A request has one HRESULT, which is at once the driver's status and the outcome: what the driver
-  // returned, or E_FAIL, with nothing sent, while no wave filter is bound.
+  // Each request below, the parameter blocks' too, has one HRESULT, which is at once the driver's status
+  // and the outcome: what the driver returned, or E_FAIL, with nothing sent, while no wave filter is bound.
   HRESULT GetModuleInstantiated(uint8_t& instantiated);
   HRESULT GetModuleStatus(uint8_t& enabled, uint8_t setDefault);
   HRESULT SetModuleStatus(uint8_t enable, uint8_t setDefault);
