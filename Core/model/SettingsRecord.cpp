@@ -1,6 +1,7 @@
 #include "model/SettingsRecord.h"
 
 #include "model/KVLPropertyRecord.h"
+#include "model/Text.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -18,6 +19,26 @@ KVLPropertySet::Properties Writable(KVLPropertySet::Properties entries) {
 bool Holds(const KVLPropertySet& set, const std::wstring& name) {
   boost::any value;
   return set.GetValue(name, value);
+}
+
+// The records of the names that `set` does not hold, byte for byte, so that a write passes on what
+// others stored even where this system cannot read or write it: one record a name, the last, as a
+// merge would leave it. Reading ends where no further record can be found.
+std::vector<SettingsRecord::OtherRecord> RecordsNotHeld(const KVLPropertySet& set,
+                                                        std::span<const uint8_t> bytes) {
+  std::vector<SettingsRecord::OtherRecord> others;
+  while (bytes.size() > 1) {
+    KVLProperty entry;
+    size_t consumed = 0;
+    ParsePropertyRecord(bytes, entry, consumed);
+    if (consumed == 0) break;
+    if (!entry.name.empty() && !Holds(set, entry.name)) {
+      std::erase_if(others, [&](const auto& other) { return EqualsIgnoringCase(other.name, entry.name); });
+      others.push_back({std::move(entry.name), {bytes.begin(), bytes.begin() + consumed}});
+    }
+    bytes = bytes.subspan(consumed);
+  }
+  return others;
 }
 
 }  // namespace
@@ -52,23 +73,19 @@ bool SettingsRecord::Merge(bool addMissing) {
   std::vector<uint8_t> held;
   if (Compose(held) && held == stored.data) return true;
 
-  const KVLPropertySet::Properties entries = Writable(ParseMergeableRecords(stored.data));
-  values_.MergeProperties(entries, /*overwriteExisting=*/true, addMissing);
-  // One entry for each name, as a merge would leave it.
-  KVLPropertySet others;
-  for (const KVLProperty& entry : entries) {
-    if (!Holds(values_, entry.name)) others.SetValue(entry.name, entry.value);
-  }
-  othersStored_ = others.GetProperties();
+  values_.MergeProperties(Writable(ParseMergeableRecords(stored.data)), /*overwriteExisting=*/true,
+                          addMissing);
+  othersStored_ = RecordsNotHeld(values_, stored.data);
   return true;
 }
 
 bool SettingsRecord::Compose(std::vector<uint8_t>& bytes) const {
-  if (!values_.Serialize(bytes)) return false;
-  for (const KVLProperty& entry : othersStored_) {
-    if (!Holds(values_, entry.name)) WritePropertyRecord(entry, bytes);
+  // An empty set is no record, whatever others have stored.
+  if (!values_.Serialize(bytes) || bytes.empty()) return false;
+  for (const OtherRecord& other : othersStored_) {
+    if (!Holds(values_, other.name)) bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
   }
-  return !bytes.empty();
+  return true;
 }
 
 auto SettingsRecord::Replace() -> Stored {
@@ -76,8 +93,12 @@ auto SettingsRecord::Replace() -> Stored {
   const RegistryValue stored = QueryRegistryValue(registry_.GetKey(), valueName_.c_str());
   if (stored.type != REG_BINARY || stored.data.empty()) return Stored::kAbsent;
   KVLPropertySet parsed;
-  if (!parsed.Deserialize(stored.data)) return Stored::kDamaged;
+  if (!parsed.Deserialize(stored.data)) {
+    othersStored_.clear();
+    return Stored::kDamaged;
+  }
   values_.SetProperties(Writable(parsed.GetProperties()), /*notify=*/false);
+  othersStored_ = RecordsNotHeld(values_, stored.data);
   return Stored::kWhole;
 }
 

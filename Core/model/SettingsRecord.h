@@ -29,6 +29,11 @@ class SettingsRecord {
   }
 
   enum class Stored { kAbsent, kWhole, kDamaged };
+  // A stored record of a name that the values do not hold.
+  struct OtherRecord {
+    std::wstring name;
+    std::vector<uint8_t> bytes;
+  };
   // The stored record in place of all the values, unless it cannot be read whole.
   Stored Replace();
   bool Save();
@@ -46,5 +51,5 @@ class SettingsRecord {
   std::wstring valueName_;
   KVLPropertySetRegistry registry_;
   RecordLock recordLock_;
-  KVLPropertySet::Properties othersStored_;
+  std::vector<OtherRecord> othersStored_;
 };

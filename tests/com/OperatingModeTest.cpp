@@ -88,9 +88,10 @@ TEST_CASE_FIXTURE(Music, "two threads that change two controls of one mode at on
 TEST_CASE_FIXTURE(Music, "a write keeps the names that only the record holds, and does not take them up") {
   const auto a = FindControl(mode, L"A");
   const auto hidden = FindControl(mode, L"Hidden", kKVLAPO_Cont_Private);
-  // Another mode object stores the private control, and the audio engine's library a name of its own.
+  // Another mode object stores the private control, and the audio engine's library names of its own,
+  // one of them of a type that this system does not know.
   REQUIRE(CurrentMode(endpoint)->RestoreDefaults() == S_OK);
-  const Bytes engine = Record(L"Engine", {0}, {7, 0, 0, 0});
+  const Bytes engine = Record(L"Engine", {0}, {7, 0, 0, 0}) + Record(L"Engine Next", {12}, {1, 2, 3});
   device.Settings().Set(kMusic, REG_BINARY, device.Settings().Get(kMusic).value() + engine);
   device.Settings().Set(kGlobal, REG_BINARY, GlobalRecord("1") + engine);
 
@@ -142,23 +143,24 @@ TEST_CASE_FIXTURE(Music, "an entry that cannot be written back blocks no write")
       CAPTURE(index);
       damage();
       CHECK(FindControl(modes[index], L"A")->put_Value(10) == S_OK);
-      CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "10"}, {L"B", "2"}}));
+      CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "10"}, {L"B", "2"}}) + emptyText(L"X"));
       damage();
       CHECK(modes[index]->RestoreDefaults() == S_OK);
-      CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "1"}, {L"B", "2"}, {L"Hidden", "3"}}));
+      CHECK(device.Settings().Get(kMusic) ==
+            TextRecords({{L"A", "1"}, {L"B", "2"}, {L"Hidden", "3"}}) + emptyText(L"X"));
       damage();
       CHECK(modes[index]->put_APOEnable(0) == S_OK);
-      CHECK(device.Settings().Get(kGlobal) == GlobalRecord("0"));
+      CHECK(device.Settings().Get(kGlobal) == GlobalRecord("0") + emptyText(L"X"));
 
       // get_OpMode reads the record in.
       damage();
       CurrentMode(endpoints[index]);
       CHECK(endpoints[index]->put_OpMode(ModesOf(later).at(1).Get()) == S_OK);
-      CHECK(device.Settings().Get(kCurrent) == ModeRecord("Bare"));
+      CHECK(device.Settings().Get(kCurrent) == ModeRecord("Bare") + emptyText(L"X"));
       damage();
       CurrentMode(endpoints[index]);
       CHECK(endpoints[index]->SetDefault() == S_OK);
-      CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music"));
+      CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music") + emptyText(L"X"));
     }
   }
 }

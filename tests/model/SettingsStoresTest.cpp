@@ -153,6 +153,15 @@ TEST_CASE_FIXTURE(Stores, "a write keeps what another store has written") {
   CHECK(key.Get(kMusic) == TextRecords({{L"A", "5"}, {L"B", b}}));
 }
 
+TEST_CASE_FIXTURE(Stores, "a store without values is no record, whatever others have stored") {
+  key.Set(kMusic, REG_BINARY, TextRecords({{L"Other", "5"}}));
+  mode = {{}, KeyOf("Music").ToList(), {}, false};
+  REQUIRE(store.Open(endpoint, mode));
+  CHECK_FALSE(store.StoreDefaults());
+  CHECK_FALSE(store.SetValues({}));
+  CHECK(key.Get(kMusic) == TextRecords({{L"Other", "5"}}));
+}
+
 TEST_CASE_FIXTURE(Stores, "the global store has two switches, and keeps what others add") {
   CHECK_FALSE(global.Open(endpoint, mode));
   REQUIRE(global.OpenGlobal(endpoint));
