@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace {
 
 constexpr size_t kBlockSamples = 128;
 constexpr int kMinBlocks = 11;
-// A pole on the unit circle rings for ever. A band as narrow as 10 Hz at Q 30 needs a quarter of this.
+// For poles just inside the unit circle. A band as narrow as 10 Hz at Q 30 needs a quarter of this.
 constexpr int kMaxBlocks = 32768;
 // The L1 sum of a block in which the response counts as over.
 constexpr double kSilence = 1.28e-10;
@@ -48,6 +49,17 @@ class WorkArea {
   std::span<float> sums_;
 };
 
+// Poles on or outside the unit circle do not die away, and measuring them runs to the bound; rounding lets a
+// few fade all the same, after tens of thousands of blocks. Zeros that cancel them exactly make the section a
+// plain gain of b0, which is measured like any other section.
+bool CanDieAway(BiquadSection section) {
+  // The product of two floats is exact in double.
+  const double b0 = section[0], b1 = section[1], b2 = section[2], a1 = section[3], a2 = section[4];
+  // The roots of z^2 - a1 z - a2 lie inside the unit circle exactly when both hold.
+  if (std::abs(a2) < 1 && std::abs(a1) < 1 - a2) return true;
+  return b0 != 0 && b1 == -a1 * b0 && b2 == -a2 * b0;
+}
+
 bool AllFinite(std::span<const float> values) {
   return std::ranges::all_of(values, [](float value) { return std::isfinite(value); });
 }
@@ -82,8 +94,11 @@ void AccumulateL1Norms(SectionSums sums, const WorkArea& work) {
   sums[2] += L1Sum(work.S2Record());
 }
 
-// Runs an impulse through the cascade until it has died away; false if it does not.
+// Runs an impulse through the cascade until it has died away; false if it does not. A section that cannot die
+// away ends the measurement once the shortest one has run, with true only if the response is silent by then.
 bool MeasureL1Norms(BiquadCascade cascade, size_t sections, const WorkArea& work) {
+  const bool endless = !std::ranges::all_of(std::views::iota(size_t{0}, sections),
+                                            [&](size_t i) { return CanDieAway(SectionAt(cascade, i)); });
   work.Signal()[0] = 1;
   for (int blocks = 1; blocks <= kMaxBlocks; ++blocks) {
     for (size_t i = 0; i < sections; ++i) {
@@ -91,7 +106,10 @@ bool MeasureL1Norms(BiquadCascade cascade, size_t sections, const WorkArea& work
       AccumulateL1Norms(work.Sums(i), work);
       if (!AllFinite(work.Sums(i))) return false;
     }
-    if (blocks >= kMinBlocks && L1Sum(work.Signal()) <= kSilence) return true;
+    if (blocks >= kMinBlocks) {
+      if (L1Sum(work.Signal()) <= kSilence) return true;
+      if (endless) return false;
+    }
     std::ranges::fill(work.Signal(), 0.0f);
   }
   return false;

@@ -14,5 +14,7 @@ constexpr size_t ScalingWorkFloats(size_t sections) { return 5 * sections + 384;
 // ScalingWorkFloats(sections) floats.
 //
 // Returns false, and leaves the cascade unusable, if its response is not finite, is all zero or does not die
-// away.
+// away. A section whose poles lie on or outside the unit circle counts as one that does not die away, unless
+// its zeros cancel them exactly: it is refused once the shortest measurement has run, unless the response is
+// silent by then.
 [[nodiscard]] bool ScaleCascadeL1(BiquadCascade cascade, size_t sections, std::span<float> work);

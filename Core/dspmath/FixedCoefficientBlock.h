@@ -19,7 +19,10 @@ inline constexpr size_t kSectionWords = 6;
 
 constexpr size_t FixedBlockWords(size_t sections) { return kSectionWords * sections + 2; }
 
-// The integer bits, sign included, that x needs in two's complement; 0 if x is not finite.
+// The integer bits, sign included, that x needs in two's complement; 0 if x is not finite. The count goes
+// through logarithms in single precision, which round it one short at many powers of two from 32 up and just
+// above them (not at 1, 2 or 4), and one over just below some. The DSPs' blocks carry these shifts, so they
+// stay as they are; a coefficient that is one bit short saturates.
 int32_t IntegerBitsFor(float x);
 
 // Writes FixedBlockWords(sections) words: the gain pair even when there is no section.

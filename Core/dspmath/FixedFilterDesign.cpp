@@ -1,5 +1,7 @@
 #include "dspmath/FixedFilterDesign.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "dspmath/AlignedMemory.h"
@@ -20,7 +22,8 @@ std::optional<BiquadCascade> DesignScaled(size_t sections, std::span<std::byte> 
 std::optional<BiquadCascade> DesignScaledButterworth(float cutoff, int32_t order, int32_t sampleRate,
                                                      ButterworthType type, size_t outWords,
                                                      std::span<std::byte> scratch) {
-  if (order < 0 || outWords < FixedBlockWords(SectionCount(order))) return std::nullopt;
+  // Order 0 packs no word at all.
+  if (order < 0 || (order != 0 && outWords < FixedBlockWords(SectionCount(order)))) return std::nullopt;
   return DesignScaled(SectionCount(order), scratch, [&](BiquadCascade cascade) {
     switch (type) {
       case ButterworthType::LowPass:
@@ -45,7 +48,8 @@ void RestoreDoubleZeros(int32_t order, ButterworthType type, Q15Block block) {
   }
 }
 
-void DesignSpeakerModelQ31(float frequency, uint32_t sampleRate,
+// False when a value is not finite, which its word cannot show.
+bool DesignSpeakerModelQ31(float frequency, uint32_t sampleRate,
                            std::span<int32_t, kSpeakerModelFloats> out) {
   constexpr size_t kFirstOrderFloats = 2;
   std::array<float, kSpeakerModelFloats> model;
@@ -53,6 +57,7 @@ void DesignSpeakerModelQ31(float frequency, uint32_t sampleRate,
   for (size_t i = 0; i < model.size(); ++i) {
     out[i] = ToFixedPoint<int32_t>(model[i], i < kFirstOrderFloats ? 1 : 2);
   }
+  return std::ranges::all_of(model, [](float value) { return std::isfinite(value); });
 }
 
 }  // namespace
@@ -90,11 +95,22 @@ int32_t DesignSpeakerAllPassQ31(double frequency, uint32_t sampleRate, Q31Block 
   return DesignBiquadBandsQ31({1, &band, static_cast<int32_t>(sampleRate)}, out, scratch);
 }
 
+int32_t DesignSpeakerModels(float audioFrequency, float analysisFrequency, uint32_t sampleRate,
+                            SpeakerModelWords out) {
+  const bool audioBuilt = DesignSpeakerModelQ31(audioFrequency, sampleRate, out.first<kSpeakerModelFloats>());
+  const bool analysisBuilt =
+      DesignSpeakerModelQ31(analysisFrequency, sampleRate, out.last<kSpeakerModelFloats>());
+  // At 0 Hz a resonator's gain is 0/0, and below it there is no speaker.
+  const bool built = audioBuilt && analysisBuilt && audioFrequency > 0 && analysisFrequency > 0;
+  return built ? 0 : FilterDesignError;
+}
+
 int32_t DesignSpeakerFilter(float audioFrequency, float analysisFrequency, uint32_t sampleRate,
                             SpeakerFilterBlock& out, std::span<std::byte> scratch) {
   const std::span words(out);
-  DesignSpeakerModelQ31(audioFrequency, sampleRate, words.first<kSpeakerModelFloats>());
-  DesignSpeakerModelQ31(analysisFrequency, sampleRate,
-                        words.subspan<kSpeakerModelFloats, kSpeakerModelFloats>());
+  if (DesignSpeakerModels(audioFrequency, analysisFrequency, sampleRate, words.first<kSpeakerModelWords>()) !=
+      0) {
+    return FilterDesignError;
+  }
   return DesignSpeakerAllPassQ31(audioFrequency, sampleRate, words.last<FixedBlockWords(1)>(), scratch);
 }

@@ -3,6 +3,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "FilterResponse.h"
 
@@ -136,15 +137,27 @@ TEST_CASE("a filter without sections") {
   auto block = Block<int32_t>(0);
   CHECK(DesignButterworthQ31(100, 0, kTestRate, ButterworthType::HighPass, block, Scratch(0).Bytes()) == 0);
   CHECK(block == Block<int32_t>(0));
+  // Order 0 writes nothing, so any block will do.
+  for (const size_t words : {0, 1}) {
+    std::vector<int32_t> q31(words, kUntouched);
+    std::vector<int16_t> q15(words, kUntouched);
+    CHECK(DesignButterworthQ31(100, 0, kTestRate, ButterworthType::LowPass, q31, Scratch(0).Bytes()) == 0);
+    CHECK(DesignButterworthQ15(100, 0, kTestRate, ButterworthType::HighPass, q15, Scratch(0).Bytes()) == 0);
+    CHECK(std::ranges::count(q31, kUntouched) == words);
+    CHECK(std::ranges::count(q15, kUntouched) == words);
+  }
   CHECK(DesignBiquadBandsQ31({0, nullptr, kTestRate}, block, Scratch(0).Bytes()) == 0);
   CHECK(block == std::vector<int32_t>{2, 1 << 30});
 }
 
-TEST_CASE("a band that rings for a million samples is still designed") {
-  const BiquadBand band{Traditional, 10, 30, 12, 0};
-  auto block = Block<int32_t>(1);
-  REQUIRE(DesignBiquadBandsQ31({1, &band, kTestRate}, block, Scratch(1).Bytes()) == 0);
-  CHECK(std::abs(LevelDb(Unpack(block), 1000)) < 0.01);
+TEST_CASE("a band that rings for a million samples is still designed, and one that passes all as it is") {
+  // At an infinite Q the zeros cancel the poles on the unit circle.
+  for (const BiquadBand& band :
+       {BiquadBand{Traditional, 10, 30, 12, 0}, {Traditional, 1000, INFINITY, 12, 0}}) {
+    auto block = Block<int32_t>(1);
+    REQUIRE(DesignBiquadBandsQ31({1, &band, kTestRate}, block, Scratch(1).Bytes()) == 0);
+    CHECK(std::abs(LevelDb(Unpack(block), 1000)) < 0.01);
+  }
 }
 
 TEST_CASE("a band that cannot be built fails and writes nothing") {
@@ -203,9 +216,54 @@ TEST_CASE("the speaker filter at its limits") {
   CHECK(std::count(block.begin(), block.begin() + 16, kUntouched) == 0);
   CHECK(std::count(block.begin() + 16, block.end(), kUntouched) == 8);
 
-  // At 0 Hz the resonators' gains are 0/0, and their poles lie at 1.
-  CHECK(DesignSpeakerFilter(0, 0, kTestRate, block, Scratch(1).Bytes()) == 0);
-  CHECK(std::ranges::equal(std::span(block).first(5), std::array{0, INT32_MAX, 0, INT32_MAX, -(1 << 30)}));
+  // At 0 Hz the resonators' gains are 0/0, and their poles lie at 1: no speaker, though the words are
+  // written.
+  const std::array zeroHertz = {0, INT32_MAX, 0, INT32_MAX, -(1 << 30), 0, INT32_MAX, -(1 << 30)};
+  block.fill(kUntouched);
+  CHECK(DesignSpeakerFilter(0, 0, kTestRate, block, Scratch(1).Bytes()) == -1000);
+  CHECK(std::ranges::equal(std::span(block).first(8), zeroHertz));
+  CHECK(std::ranges::equal(std::span(block).subspan(8, 8), zeroHertz));
+  CHECK(std::count(block.begin() + 16, block.end(), kUntouched) == 8);
+  for (const auto& [audio, analysis] : {std::pair{120.0f, 0.0f}, {-50.0f, 120.0f}, {120.0f, -0.5f}}) {
+    CAPTURE(audio);
+    CAPTURE(analysis);
+    block.fill(kUntouched);
+    CHECK(DesignSpeakerFilter(audio, analysis, kTestRate, block, Scratch(1).Bytes()) == -1000);
+    CHECK(std::count(block.begin() + 16, block.end(), kUntouched) == 8);
+  }
+}
+
+TEST_CASE("a section that cannot die away is refused as soon as the shortest measurement has run") {
+  const float ring = 2 * std::cos(0.3f);
+  const struct {
+    const char* why;
+    std::array<float, 5> section;  // b0, b1, b2, a1, a2
+    bool scaled;
+  } cases[] = {
+      {"poles inside", {1, 0.5f, 0.25f, ring * 0.99f, -0.99f * 0.99f}, true},
+      {"poles on the circle", {1, 0.5f, 0.25f, ring, -1}, false},
+      {"a double pole at 1", {1, 0, 0, 2, -1}, false},
+      {"a pole at -1", {1, 0, 0, -1, 0}, false},
+      {"poles outside", {1, 0, 0, 0, -1.5f}, false},
+      {"a real pole outside", {1, 0, 0, 1.5f, -0.4f}, false},
+      {"not a number", {1, 0, 0, NAN, 0}, false},
+      {"zeros that cancel the poles", {0.5f, -0.5f * ring, 0.5f, ring, -1}, true},
+      {"zeros that cancel the poles but for b0", {0, 0, 0, ring, -1}, false},
+      {"poles on the circle, but silent from the start", {1e-16f, 0, 0, ring, -1}, true},
+  };
+  // Behind sections that are sound: running so many through the whole measurement would take seconds.
+  constexpr size_t kSections = 200;
+  for (const auto& c : cases) {
+    INFO(doctest::String(c.why));
+    std::vector<float> cascade = {1, 0.3f, 0, 0.2f, 0};
+    for (size_t i = 2; i < kSections; ++i) cascade.insert(cascade.end(), {1, 0, 0, 0, 0});
+    cascade.insert(cascade.end(), c.section.begin(), c.section.end());
+    cascade.push_back(1);
+    std::vector<float> work(ScalingWorkFloats(kSections));
+    const auto start = std::chrono::steady_clock::now();
+    CHECK(ScaleCascadeL1(cascade, kSections, work) == c.scaled);
+    CHECK(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300));
+  }
 }
 
 TEST_SUITE_END();

@@ -36,17 +36,25 @@ std::span<std::byte> WritableBytesOf(Block& block) {
 // remembered here, so that the call still ends as a failure.
 class Transfers {
  public:
-  void NoteFailure() { failed_ = true; }
+  Transfers(const Transfers&) = delete;
+  Transfers& operator=(const Transfers&) = delete;
+
+  void NoteFailure() { record_->failed_ = true; }
 
   // The result of the call, given that of its last step.
-  HRESULT Conclude(HRESULT result = S_OK) const { return failed_ && SUCCEEDED(result) ? E_FAIL : result; }
+  HRESULT Conclude(HRESULT result = S_OK) const {
+    return record_->failed_ && SUCCEEDED(result) ? E_FAIL : result;
+  }
 
  protected:
   explicit Transfers(bool setDefault) : setDefault_(setDefault) {}
+  // More transfers of the same call, with a set of their own. Their failures go on the call's record.
+  Transfers(Transfers& call, bool setDefault) : setDefault_(setDefault), record_(call.record_) {}
 
   // Selects the DSP's default parameter set.
   const uint8_t setDefault_;
 
  private:
   bool failed_ = false;
+  Transfers* const record_ = this;
 };

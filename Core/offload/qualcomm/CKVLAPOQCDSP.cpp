@@ -13,6 +13,7 @@ constexpr wchar_t kMainTech[] = L"TOVIMAR-Main Tech";
 constexpr wchar_t kHpfEnable[] = L"TOVIMAR-HPF Enable";
 constexpr wchar_t kPeqEnable[] = L"TOVIMAR-Link PEQ Enable";
 constexpr wchar_t kHardLimiterEnable[] = L"TOVIMAR-Hard Limiter Enable";
+constexpr wchar_t kBassEnable[] = L"TOVIMAR-KDHD Enable";
 
 constexpr int32_t kMainTechZelmahdx = 1;
 constexpr int32_t kMainTechQnhp = 4;
@@ -112,13 +113,13 @@ void CKVLAPOQCDSP::BuildPermutationTable(ProofTable& table, uint32_t seed) {
 }
 
 HRESULT CKVLAPOQCDSP::WriteZELMAHDXControls() {
-  return SendFeature(BuildZelmahdxMessage(controls_), QCControlMessage::kZelmahdx,
-                     controls_.Signed(kMainTech) == kMainTechZelmahdx);
+  return SendWithSpeakerModels(BuildZelmahdxMessage(controls_), QCControlMessage::kZelmahdx,
+                               controls_.Signed(kMainTech) == kMainTechZelmahdx);
 }
 
 HRESULT CKVLAPOQCDSP::WriteQNHPControls() {
-  return SendFeature(BuildQnhpMessage(controls_), QCControlMessage::kQnhp,
-                     controls_.Signed(kMainTech) == kMainTechQnhp);
+  return SendWithSpeakerModels(BuildQnhpMessage(controls_), QCControlMessage::kQnhp,
+                               controls_.Signed(kMainTech) == kMainTechQnhp);
 }
 
 HRESULT CKVLAPOQCDSP::WriteHpfControls() {
@@ -140,6 +141,15 @@ HRESULT CKVLAPOQCDSP::SendFilter(const QCFilterMessage<Message>& filter, QCContr
   // A running filter whose coefficients are zeros would mute the DSP.
   if (enabled && !filter.designed) return E_FAIL;
   return SendFeature(filter.message, flag, enabled);
+}
+
+template <class Message>
+HRESULT CKVLAPOQCDSP::SendWithSpeakerModels(const QCFilterMessage<Message>& feature,
+                                            QCControlMessage::Flag flag, bool enabled) {
+  // The models travel with the technology's other settings, so they go out in any case; a bass
+  // enhancement that is on would play nothing through them.
+  const HRESULT result = SendFeature(feature.message, flag, enabled);
+  return controls_.IsOn(kBassEnable) && !feature.designed ? E_FAIL : result;
 }
 
 template <class Message>

@@ -38,6 +38,9 @@ class CKVLAPOQCDSP : public IKVLAPOQCDSP {
   template <class Message>
   HRESULT SendFilter(const QCFilterMessage<Message>& filter, QCControlMessage::Flag flag, bool enabled);
   template <class Message>
+  HRESULT SendWithSpeakerModels(const QCFilterMessage<Message>& feature, QCControlMessage::Flag flag,
+                                bool enabled);
+  template <class Message>
   HRESULT SendFeature(const Message& message, QCControlMessage::Flag flag, bool enabled);
   template <class Message>
   HRESULT Send(const Message& message) const;

@@ -27,21 +27,18 @@ QCMainTechLevels MainTechLevels(const QCControlMap& controls, const std::wstring
           .definition = controls.PercentToQ15(L"TOVIMAR-Definition Level")};
 }
 
-QCBassEnhancement BassEnhancement(const QCControlMap& controls) {
+// False when the speaker models are not a speaker's; they are filled in all the same.
+bool BassEnhancement(const QCControlMap& controls, QCBassEnhancement& bass) {
   const int32_t audio = controls.Signed(L"TOVIMAR-KDHD Speaker Audio Custom Size");
   const int32_t analysis = controls.IsOn(L"TOVIMAR-KDHD Split Analysis Enable")
                                ? controls.Signed(L"TOVIMAR-KDHD Speaker Analysis Custom Size")
                                : audio;
-  SpeakerFilterBlock filter = {};
-  DesignScratch scratch;
-  // Only the all-pass can fail, and this DSP takes just the models that come before it.
-  DesignSpeakerFilter(static_cast<float>(audio), static_cast<float>(analysis), kSampleRate, filter, scratch);
-
-  QCBassEnhancement bass = {.level = controls.PercentToQ15(L"TOVIMAR-KDHD Level"),
-                            .compressorLevel = controls.PercentToQ15(L"TOVIMAR-KDHD Compressor Level"),
-                            .speakerModels = {}};
-  std::copy_n(filter.begin(), bass.speakerModels.size(), bass.speakerModels.begin());
-  return bass;
+  bass = {.level = controls.PercentToQ15(L"TOVIMAR-KDHD Level"),
+          .compressorLevel = controls.PercentToQ15(L"TOVIMAR-KDHD Compressor Level"),
+          .speakerModels = {}};
+  // This DSP takes just the models, not the all-pass that the Intel ones have after them.
+  return DesignSpeakerModels(static_cast<float>(audio), static_cast<float>(analysis), kSampleRate,
+                             bass.speakerModels) == 0;
 }
 
 BiquadBand PeqBand(const QCControlMap& controls, const std::wstring& band) {
@@ -56,7 +53,7 @@ BiquadBand PeqBand(const QCControlMap& controls, const std::wstring& band) {
 
 }  // namespace
 
-QCZelmahdxMessage BuildZelmahdxMessage(const QCControlMap& controls) {
+QCFilterMessage<QCZelmahdxMessage> BuildZelmahdxMessage(const QCControlMap& controls) {
   constexpr uint32_t kAlwaysSet = 0x80;
   const uint32_t switches =
       SwitchBits(controls, {L"TOVIMAR-Limit Enable", L"TOVIMAR-ZELMAHDX Enhance Mode", L"TOVIMAR-KDHD Enable",
@@ -64,21 +61,24 @@ QCZelmahdxMessage BuildZelmahdxMessage(const QCControlMap& controls) {
                             L"TOVIMAR-Definition Enable", L"TOVIMAR-KDHD Mode"});
   // Modes 0 to 2 have the codes 1 to 3, and every other mode has 4.
   const uint32_t modeCode = std::min(controls.Unsigned(L"TOVIMAR-ZELMAHDX KVL3D Mode"), 3u) + 1;
-  return {.features = switches | kAlwaysSet | modeCode << 8,
-          .levels = MainTechLevels(controls, L"TOVIMAR-ZELMAHDX"),
-          .centerLevel = controls.PercentToQ15(L"TOVIMAR-ZELMAHDX KVL3D Center Level"),
-          .spaceLevel = controls.PercentToQ15(L"TOVIMAR-ZELMAHDX KVL3D Space Level"),
-          .bass = BassEnhancement(controls)};
+  QCZelmahdxMessage message = {.features = switches | kAlwaysSet | modeCode << 8,
+                               .levels = MainTechLevels(controls, L"TOVIMAR-ZELMAHDX"),
+                               .centerLevel = controls.PercentToQ15(L"TOVIMAR-ZELMAHDX KVL3D Center Level"),
+                               .spaceLevel = controls.PercentToQ15(L"TOVIMAR-ZELMAHDX KVL3D Space Level"),
+                               .bass = {}};
+  const bool designed = BassEnhancement(controls, message.bass);
+  return {message, designed};
 }
 
-QCQnhpMessage BuildQnhpMessage(const QCControlMap& controls) {
+QCFilterMessage<QCQnhpMessage> BuildQnhpMessage(const QCControlMap& controls) {
   const uint32_t switches = SwitchBits(
       controls, {L"TOVIMAR-Limit Enable", L"TOVIMAR-SBR Enable", L"TOVIMAR-KDHD Enable",
                  L"TOVIMAR-KDHD Split Analysis Enable", L"TOVIMAR-QNHP QN Decoder Enable",
                  L"TOVIMAR-QNHP QN Decoder Mode", L"TOVIMAR-Definition Enable", L"TOVIMAR-KDHD Mode"});
-  return {.features = switches,
-          .levels = MainTechLevels(controls, L"TOVIMAR-QNHP"),
-          .bass = BassEnhancement(controls)};
+  QCQnhpMessage message = {
+      .features = switches, .levels = MainTechLevels(controls, L"TOVIMAR-QNHP"), .bass = {}};
+  const bool designed = BassEnhancement(controls, message.bass);
+  return {message, designed};
 }
 
 QCHardLimiterMessage BuildHardLimiterMessage(const QCControlMap& controls) {

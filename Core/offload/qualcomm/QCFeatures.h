@@ -4,15 +4,17 @@
 #include "offload/qualcomm/QCControlMap.h"
 #include "offload/qualcomm/QCMessages.h"
 
-QCZelmahdxMessage BuildZelmahdxMessage(const QCControlMap& controls);
-QCQnhpMessage BuildQnhpMessage(const QCControlMap& controls);
 QCHardLimiterMessage BuildHardLimiterMessage(const QCControlMap& controls);
 
 template <class Message>
 struct QCFilterMessage {
   Message message;
-  bool designed;  // otherwise a coefficient block is all zeros
+  bool designed;  // otherwise a coefficient block is all zeros, or the speaker models are no speaker's
 };
+
+// These two carry the speaker models of the bass enhancement.
+QCFilterMessage<QCZelmahdxMessage> BuildZelmahdxMessage(const QCControlMap& controls);
+QCFilterMessage<QCQnhpMessage> BuildQnhpMessage(const QCControlMap& controls);
 
 QCFilterMessage<QCHpfMessage> BuildHpfMessage(const QCControlMap& controls);
 QCFilterMessage<QCPeqMessage> BuildPeqMessage(const QCControlMap& controls);

@@ -1,5 +1,7 @@
 // Whole modes and filters on the Broadwell channel.
 
+#include <chrono>
+
 #include "tests/dspmath/FilterResponse.h"
 #include "tests/offload/intel/IntelRig.h"
 
@@ -139,22 +141,70 @@ TEST_CASE_FIXTURE(Rig, "Controls can select the fixed Broadwell filters") {
 }
 
 TEST_CASE_FIXTURE(Rig, "A Broadwell filter that cannot be built is skipped, and the write fails") {
-  const std::pair<Controls, std::string> cases[] = {
-      {{{"HPF Frequency", "24000"}}, "W24"},
-      {{{"HPF Order", "-1"}}, "W24"},
-      {{{"HPF Order", "2147483647"}}, "W24"},
-      {{{"HPF Order", "10665"}, {"HPF Filter Cfg", "Default"}}, "W24"},  // 64006 bytes
-      {{{"HPF Order", "2"}, {"HPF Filter Cfg", "Default"}}, "W24"},
-      {{{"HPF Order", "4"}, {"HPF Filter Cfg", "Other"}}, "W24"},
-      {PeqBand("Left", 0, 30000, 10), "W25"},
-      {{{"KDHD Speaker Audio Custom Size", "30000"}}, "W100"},
-      {{{"Space HPF Custom Freq Value", "24000"}}, "W101"},
+  REQUIRE(Process(kFullMode) == S_OK);
+  const Blocks whole = Stored();
+  const std::pair<Controls, uint32_t> cases[] = {
+      {{{"HPF Frequency", "24000"}}, 24},
+      {{{"HPF Order", "-1"}}, 24},
+      {{{"HPF Order", "0"}}, 24},
+      {{{"HPF Order", "2147483647"}}, 24},
+      {{{"HPF Order", "10665"}, {"HPF Filter Cfg", "Default"}}, 24},  // 64006 bytes
+      {PeqBand("Left", 0, 30000, 10), 25},
+      {{{"KDHD Speaker Audio Custom Size", "30000"}}, 100},
+      {{{"KDHD Speaker Audio Custom Size", "0"}}, 100},
+      {{{"KDHD Speaker Analysis Custom Size", "-5"}}, 100},
+      {{{"Space HPF Custom Freq Value", "24000"}}, 101},
   };
   for (const auto& [changes, skipped] : cases) {
     CAPTURE(changes.begin()->second);
+    Store({});
     CHECK(Process(With(kFullMode, changes)) == E_FAIL);
-    CHECK(traffic == Without(kFullTraffic, skipped));
+    CHECK(traffic == Without(kFullTraffic, "W" + std::to_string(skipped)));
+    Blocks expected = whole;
+    expected.erase(skipped);
+    CHECK(Stored() == expected);
     CHECK(!signalled);
+  }
+}
+
+TEST_CASE_FIXTURE(Rig, "A fixed high-pass set goes out only in a payload of its own length") {
+  using Halves = std::vector<int16_t>;
+  const Halves defaultSet = {2,     5393,   -10786, 5393,  32669,  -16286, 2,
+                             15463, -30926, 15463,  32531, -16148, 3,      26101};
+  const Halves otherSet = {2,     4374,   -8748, 4374, 32701,  -16318, 2,     14891, -29782, 14891,
+                           32586, -16203, 3,     8772, -17544, 8772,   16260, -8069, 3,      31051};
+  // The order as a 32-bit word, the set and a zero.
+  const auto payload = [](int16_t order, Halves set) {
+    set.insert(set.begin(), {order, 0});
+    set.push_back(0);
+    return sim::BytesAt(set.data(), 2 * set.size());
+  };
+  REQUIRE(Process(kFullMode) == S_OK);
+  const Blocks designed = Stored();
+  const std::tuple<const char*, const char*, std::optional<Bytes>> cases[] = {
+      {"3", "Default", payload(3, defaultSet)},
+      {"4", "Default", payload(4, defaultSet)},
+      {"5", "Other", payload(5, otherSet)},
+      {"6", "default", payload(6, otherSet)},
+      {"2", "Default", std::nullopt},
+      {"5", "Default", std::nullopt},
+      {"6", "Default", std::nullopt},
+      {"0", "Other", std::nullopt},
+      {"4", "Other", std::nullopt},
+      {"7", "Other", std::nullopt},
+  };
+  for (const auto& [order, text, sent] : cases) {
+    CAPTURE(order);
+    CAPTURE(text);
+    Store({});
+    CHECK(Process(With(kFullMode, {{"HPF Order", order}, {"HPF Filter Cfg", text}})) ==
+          (sent ? S_OK : E_FAIL));
+    Blocks expected = designed;
+    if (sent)
+      expected[24] = *sent;
+    else
+      expected.erase(24);
+    CHECK(Stored() == expected);
   }
 }
 
@@ -262,6 +312,19 @@ TEST_CASE_FIXTURE(Rig, "SetPEQ refuses what it cannot design, and leaves no arra
     CHECK(SetPEQ(*this, channel, gains, q, frequencies) == E_INVALIDARG);
     CHECK(traffic == "");
   }
+}
+
+TEST_CASE_FIXTURE(Rig, "SetPEQ refuses at once a band that never dies away") {
+  // As many bands as the parameter holds, all flat but one. At 23999 Hz its float coefficients put a pole at
+  // -1, and a measurement would run through every band for its whole length.
+  std::vector<float> gains(2666, 0), q(2666, 1);
+  std::vector<LONG> hertz(2666, 1000);
+  gains[1333] = 12;
+  hertz[1333] = 23999;
+  const auto start = std::chrono::steady_clock::now();
+  CHECK(SetPEQ(*this, 0, Floats(gains), Floats(q), Longs(hertz)) == E_INVALIDARG);
+  CHECK(std::chrono::steady_clock::now() - start < std::chrono::seconds(2));
+  CHECK(traffic == "");
 }
 
 TEST_CASE("SetPEQ fails on a machine without the Broadwell driver") {

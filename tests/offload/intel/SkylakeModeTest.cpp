@@ -137,6 +137,14 @@ TEST_CASE_FIXTURE(Rig, "Optional Skylake blocks are kept, or get defaults when t
     CHECK(Stored()[10] == Words({0, 25, 0, 0}));
     CHECK(Half(12, 14) == 16423);
   }
+  SUBCASE("a part of the advanced gains is not enough") {
+    Blocks held = kSkylakeLayout.ToBlocks(0xEE);
+    held[12].resize(12);
+    Store(held);
+    REQUIRE(Process(mode) == S_OK);
+    CHECK(Half(12, 14) == 16423);
+    CHECK(Half(12, 0) == 0);
+  }
   CHECK(printed == WholeLog());
 }
 
@@ -280,11 +288,22 @@ TEST_CASE_FIXTURE(Rig, "The Skylake high-pass and equalisers are designed from t
 }
 
 TEST_CASE_FIXTURE(Rig, "A Skylake coefficient block that cannot be built is skipped") {
-  const Controls impossible = {{"KDHD Speaker Audio Custom Size", "24000"},
-                               {"Space HPF Custom Freq", "24000"}};
+  const Controls mode = With(kMode, kCustomFilters);
+  REQUIRE(Process(mode) == S_OK);
+  const Blocks whole = Stored();
+  const std::pair<std::string, std::string> impossible[] = {{"KDHD Speaker Audio Custom Size", "24000"},
+                                                            {"KDHD Speaker Audio Custom Size", "0"},
+                                                            {"KDHD Speaker Analysis Custom Size", "-1"},
+                                                            {"Space HPF Custom Freq", "24000"}};
   for (const auto& change : impossible) {
-    CHECK(Process(With(With(kMode, kCustomFilters), {change})) == E_FAIL);
-    CHECK(traffic == Replaced(kTraffic, "W4", change.first[0] == 'K' ? "W4 W10" : "WF W4"));
+    CAPTURE(change.first);
+    const bool speaker = change.first[0] == 'K';
+    Store({});
+    CHECK(Process(With(mode, {change})) == E_FAIL);
+    CHECK(traffic == Replaced(kTraffic, "W4", speaker ? "W4 W10" : "WF W4"));
+    Blocks expected = whole;
+    expected.erase(speaker ? 15 : 16);
+    CHECK(Stored() == expected);
   }
 }
 

@@ -60,6 +60,14 @@ TEST_CASE_FIXTURE(Rig, "Each Skylake property changes its own field and no other
     Refuse("W" + id);
     CHECK(Put(name, value) == kDriverError);
     Refuse("");
+
+    // A reply with half the block counts as one that cannot be read.
+    Blocks halved = before;
+    halved[field.block].resize(halved[field.block].size() / 2);
+    Store(halved);
+    CHECK(Put(name, value, 1) == (passesOnReadResult ? E_FAIL : E_ABORT));
+    CHECK(traffic == "R" + id + star + status);
+    CHECK(Stored() == halved);
   }
 }
 
@@ -173,6 +181,18 @@ TEST_CASE_FIXTURE(Rig, "A custom size or cut-off sends its coefficients ahead of
   CHECK(traffic == "R4 W4");
   CHECK(Put("KDHD Speaker Analysis Size", 151) == S_OK);
   CHECK(traffic == "R4 WF W4");
+  // No speaker is 0 Hz or less. The size stays recorded.
+  const Blocks held = Stored();
+  for (const auto& [name, hertz, good] : {std::tuple{"KDHD Speaker Analysis Custom Size", 0, 165},
+                                          {"KDHD Speaker Audio Custom Size", -185, 185}}) {
+    CHECK(Put(name, hertz) == E_FAIL);
+    CHECK(traffic == "R4 W4");
+    CHECK(Stored() == held);
+    CHECK(Put("KDHD Speaker Analysis Size", 151) == E_FAIL);
+    CHECK(traffic == "R4 W4");
+    CHECK(Put(name, good) == S_OK);
+    CHECK(Stored() == held);
+  }
 
   CHECK(Put("Space HPF Cutoff Freq", "Custom Freq") == S_OK);
   CHECK(traffic == "R5 W5");
@@ -218,4 +238,13 @@ TEST_CASE_FIXTURE(Rig, "Processing is on when both the module and the firmware s
   Refuse("RS");
   CHECK(Read("Process Enable") == Reading(kDriverError, {}));
   CHECK(Read("KDHD Enable") == Reading(E_NOTIMPL, {}));
+
+  // Half the block is not enough to write it back.
+  Refuse("");
+  Blocks shortened = Stored();
+  shortened[1].resize(8);
+  Store(shortened);
+  CHECK(enable(0) == E_FAIL);
+  CHECK(traffic == "R1* WS*");
+  CHECK(Stored() == shortened);
 }

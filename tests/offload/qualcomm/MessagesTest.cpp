@@ -106,7 +106,9 @@ TEST_CASE("Each switch has its own bit in each of the two feature words") {
   };
   for (const auto& row : cases) {
     CAPTURE(row.control);
-    const auto sent = Written({{"Main Tech", 0}, {row.control, row.value}});
+    // A bass enhancement that is on needs a speaker.
+    const auto sent =
+        Written({{"Main Tech", 0}, {"KDHD Speaker Audio Custom Size", 120}, {row.control, row.value}});
     CHECK(sim::Read<uint32_t>(sent.at(kZelmahdxId), 0) == row.zelmahdx);
     CHECK(sim::Read<uint32_t>(sent.at(kQnhpId), 0) == row.qnhp);
   }
@@ -231,5 +233,49 @@ TEST_CASE("A filter that cannot be designed goes out as zeros only while it is o
     CHECK(off.SentIds() == ids);
     CHECK(off.Flags() == otherFlags);
     CHECK(WordsAt(off.driver.parameters.at(row.id), row.zeroBlock, 26) == Words(26));
+  }
+}
+
+TEST_CASE(
+    "Speaker models that are no speaker's go out, and fail the write while the bass enhancement is on") {
+  // At 0 Hz: b 0 and a 1 saturated, then each resonator's gain 0/0 as 0, 2 r cos(theta) = 2 saturated, -r^2 =
+  // -1.
+  const Words zeroHertz = {0, INT32_MAX, 0, INT32_MAX, -(1 << 30), 0, INT32_MAX, -(1 << 30)};
+  const Bytes models = Longs(zeroHertz) + Longs(zeroHertz);
+  const struct {
+    Tovimar sizes;
+    HRESULT result;
+  } cases[] = {
+      {{}, E_FAIL},
+      {{{"KDHD Speaker Audio Custom Size", 0}}, E_FAIL},
+      {{{"KDHD Speaker Audio Custom Size", -50}}, E_FAIL},
+      {{{"KDHD Speaker Audio Custom Size", 120}, {"KDHD Split Analysis Enable", 1}}, E_FAIL},
+      {{{"KDHD Speaker Audio Custom Size", 120}}, S_OK},  // the analysis size is not used
+  };
+  for (int number = 0; const auto& row : cases) {
+    ++number;
+    CAPTURE(number);
+    std::map<uint32_t, Bytes> sent[2];
+    for (const int bass : {0, 1}) {
+      Tovimar values = row.sizes;
+      values.insert({{"Main Tech", 1}, {"KDHD Enable", bass}});
+      QualcommRig rig(values);
+      CHECK(rig.Write() == (bass ? row.result : S_OK));
+      CHECK(rig.SentIds() == std::vector{kZelmahdxId, kQnhpId, kControlId});
+      CHECK(rig.Flags() == 0x02);
+      sent[bass] = rig.driver.parameters;
+    }
+    // The switch is the one difference.
+    for (const uint32_t id : {kZelmahdxId, kQnhpId}) {
+      Bytes message = sent[1].at(id);
+      message[0] ^= 0x04;
+      CHECK(message == sent[0].at(id));
+    }
+    if (number <= 2) {
+      CHECK(sent[1].at(kZelmahdxId) == Longs({0x184}) + Shorts({32767, 32767, 32767, 0, 0, 0, 0, 0}) +
+                                           Longs({0x40000000}) + Shorts({0, 0}) + models);
+      CHECK(sent[1].at(kQnhpId) == Longs({0x04}) + Shorts({32767, 32767, 32767, 0, 0, 0}) +
+                                       Longs({0x10000000}) + Shorts({0, 0}) + models);
+    }
   }
 }

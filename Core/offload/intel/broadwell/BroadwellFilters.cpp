@@ -74,11 +74,15 @@ std::optional<BrwHpfPayload> BuildHpfPayload(const KVLQTVValueMap& values) {
   std::memcpy(payload.data(), &order, sizeof(order));
   const Q15Block cascade = std::span(payload).subspan(kOrderWords, FixedBlockWords(sections));
   const auto fixed = SelectFixedSet<int16_t>("ORVO-HPF Filter Cfg", values, kDefaultHighPass, kOtherHighPass);
-  if (fixed.size() > cascade.size()) return std::nullopt;
   if (!fixed.empty()) {
+    // The DSP takes as many sections as the order says. A set of another length would put its gain pair, or
+    // zeros, where a section belongs, and leave a gain of 0.
+    if (fixed.size() != cascade.size()) return std::nullopt;
     std::ranges::copy(fixed, cascade.begin());
     return payload;
   }
+  // Order 0 designs no word, so the gain would be 0 as well.
+  if (sections == 0) return std::nullopt;
   std::vector<std::byte> scratch(DesignScratchBytes(sections));
   if (DesignButterworthQ15(static_cast<float>(frequency), order, kDspSampleRate, ButterworthType::HighPass,
                            cascade, scratch) != 0) {

@@ -33,6 +33,7 @@ class BroadwellTransfers : public Transfers {
   }
 
  private:
+  // Every write that failed outright, whether or not its writer stops for it, fails the call.
   BrwReply Noted(BrwReply reply) {
     if (reply.Failed()) NoteFailure();
     return reply;

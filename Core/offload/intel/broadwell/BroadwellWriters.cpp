@@ -8,6 +8,7 @@ using namespace QMXAPOIntelDSP_Utils;
 namespace QMXAPOIntelDSP_BRW {
 namespace {
 
+// A block or the high-pass that the driver did not take with status 0 stops the writer.
 void RequireAccepted(BrwReply reply, const char* context, const char* message) {
   if (!reply.Accepted()) throw IntelException(context, message);
 }
@@ -47,6 +48,7 @@ void ReadRequiredSuiteFields(const KVLQTVValueMap& values, BrwSuiteBlock& block)
 }  // namespace
 
 void SetGlobalControls(const KVLQTVValueMap& values, BroadwellTransfers& dsp) {
+  // Only a call that did not go through stops this writer; a failing status is left to the call's record.
   const auto send = [&](BrwParameter id, auto word) {
     if (!dsp.Set(id, BytesOf(word)).delivered) {
       throw IntelException("Global", "Settings of parameters in driver failed.");

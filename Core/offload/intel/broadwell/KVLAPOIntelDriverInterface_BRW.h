@@ -4,14 +4,16 @@
 #include "offload/intel/broadwell/BroadwellBlocks.h"
 #include "platform/UniqueResource.h"
 
-// How one command went.
+// How one command went. Three tests apply, each where its comment says.
 struct BrwReply {
+  // What a call's record counts as a failed write: a positive status is a warning, not a failure.
   bool Failed() const { return !delivered || status < 0; }
-  // A positive status is no failure, yet most callers take nothing but 0.
+  // What a writer needs before it goes on, and what a read needs before its data is used: nothing but 0.
   bool Accepted() const { return delivered && status == 0; }
 
-  bool delivered = false;  // the I/O control call itself succeeded
-  int32_t status = 0;      // the driver's
+  // The I/O control call itself succeeded. The global parameters ask no more than this.
+  bool delivered = false;
+  int32_t status = 0;  // the driver's
 };
 
 // The channel to the post-processing module of a Broadwell DSP: a private device interface of the audio

@@ -9,8 +9,8 @@
 namespace QMXAPOIntelDSP_SKL {
 
 // Goes back to the DSP as it came, and plays no part in a comparison.
-struct Reserved {
-  bool operator==(const Reserved&) const { return true; }
+struct AlwaysEqualReserved {
+  bool operator==(const AlwaysEqualReserved&) const { return true; }
   uint16_t word;
 };
 
@@ -28,7 +28,7 @@ static_assert(sizeof(ORVOBlock) == 16);
 struct KanzoHDBlock {
   uint32_t enable;
   uint16_t lkfs;
-  Reserved reserved;
+  AlwaysEqualReserved reserved;
   uint32_t intensity;  // Q1.31
   bool operator==(const KanzoHDBlock&) const = default;
 };
@@ -38,7 +38,7 @@ static_assert(sizeof(KanzoHDBlock) == 12);
 struct MurellBlock {
   uint32_t enable;
   uint16_t clarityGain;
-  Reserved reserved;
+  AlwaysEqualReserved reserved;
   uint32_t processGain;  // Q3.29
   bool operator==(const MurellBlock&) const = default;
 };
@@ -48,7 +48,7 @@ static_assert(sizeof(MurellBlock) == 12);
 struct CommonBlock {
   uint32_t bassEnable;
   uint16_t bassLevel;
-  Reserved reserved1;
+  AlwaysEqualReserved reserved1;
   uint32_t speakerAudioSize;
   uint32_t speakerAnalysisSize;
   uint32_t splitAnalysisEnable;
@@ -58,7 +58,7 @@ struct CommonBlock {
   uint16_t bassClarityLevel;
   uint32_t definitionEnable;
   uint16_t definitionLevel;
-  Reserved reserved2;
+  AlwaysEqualReserved reserved2;
   bool operator==(const CommonBlock&) const = default;
 };
 static_assert(sizeof(CommonBlock) == 40 && offsetof(CommonBlock, compressorLevel) == 28);
@@ -71,7 +71,7 @@ struct PB3DBlock {
   uint16_t spaceLevel;
   uint16_t centerLevel;
   uint16_t focusLevel;
-  Reserved reserved;
+  AlwaysEqualReserved reserved;
   uint32_t spaceHpfEnable;
   uint32_t spaceHpfCutoff;
   uint32_t surroundBoostEnable;
@@ -85,7 +85,7 @@ struct QNHPBlock {
   uint32_t decoderMode;
   uint32_t clarityEnable;
   uint16_t clarityLevel;
-  Reserved reserved;
+  AlwaysEqualReserved reserved;
   bool operator==(const QNHPBlock&) const = default;
 };
 static_assert(sizeof(QNHPBlock) == 16);
@@ -102,7 +102,7 @@ struct GEQBlock {
 
   uint32_t enable;
   std::array<int16_t, std::size(kBandNames)> gains;  // Q4.12
-  Reserved reserved;
+  AlwaysEqualReserved reserved;
   bool operator==(const GEQBlock&) const = default;
 };
 static_assert(sizeof(GEQBlock) == 16);
@@ -118,7 +118,7 @@ static_assert(sizeof(ToneBlock) == 12);
 struct AEQBlock {
   uint32_t enable;
   uint16_t bypassGain;
-  Reserved reserved;
+  AlwaysEqualReserved reserved;
   bool operator==(const AEQBlock&) const = default;
 };
 static_assert(sizeof(AEQBlock) == 8);
@@ -137,17 +137,17 @@ static_assert(sizeof(MvolBlock) == 16);
 struct HdLmtBlock {
   uint32_t enable;
   uint16_t outputGain;  // Q3.13
-  Reserved reserved1;
+  AlwaysEqualReserved reserved1;
   uint32_t delayLength;
   uint32_t anticlipEnable;
   uint16_t anticlipLevel;
-  Reserved reserved2;
+  AlwaysEqualReserved reserved2;
   bool operator==(const HdLmtBlock&) const = default;
 };
 static_assert(sizeof(HdLmtBlock) == 20);
 
 struct AdvGainBlock {
-  Reserved reserved;
+  AlwaysEqualReserved reserved;
   uint16_t zelmaInputGain;
   uint16_t vxhdInputGain;
   uint16_t pb3dInputGain;

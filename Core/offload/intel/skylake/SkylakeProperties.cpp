@@ -23,21 +23,23 @@ struct Request {
   const PropertyValue& value;
 };
 
-// What a property answers when its block cannot be read.
+// What a property answers when its block cannot be read: E_ABORT, or the failure of the read. Every row of
+// the table names one.
 enum class Unreadable { Abort, ReadResult };
 using enum Unreadable;
 
 template <class Block, class Change>
 HRESULT Modify(SkylakeTransfers& dsp, Unreadable unreadable, Change change) {
   Block block = {};
-  if (const HRESULT result = dsp.Get(block); FAILED(result)) return unreadable == Abort ? E_ABORT : result;
+  if (const HRESULT result = dsp.GetWhole(block); FAILED(result))
+    return unreadable == Abort ? E_ABORT : result;
   change(block);
   // These two are checked only when a whole mode is written.
   if constexpr (!std::is_same_v<Block, ORVOBlock> && !std::is_same_v<Block, MurellBlock>) Validate(block);
   return dsp.Set(block);
 }
 
-template <auto field, auto encode, Unreadable unreadable = Abort>
+template <auto field, auto encode, Unreadable unreadable>
 HRESULT PutField(const Request& request) {
   const auto word = encode(request.value);
   return Modify<BlockOf<field>>(request.dsp, unreadable, [&](auto& block) { block.*field = word; });
@@ -127,8 +129,8 @@ HRESULT PutDefinitionControl(const Request& request) {
 
 // Dialog clarity lies in two blocks. The second is changed whatever came of the first.
 HRESULT PutClarityEnable(const Request& request) {
-  request.dsp.Noted(PutField<&PB3DBlock::clarityEnable, AsBool>(request));
-  return PutField<&QNHPBlock::clarityEnable, AsBool>(request);
+  request.dsp.Noted(PutField<&PB3DBlock::clarityEnable, AsBool, Abort>(request));
+  return PutField<&QNHPBlock::clarityEnable, AsBool, Abort>(request);
 }
 
 HRESULT PutClarityControl(const Request& request) {
@@ -140,11 +142,11 @@ HRESULT PutClarityControl(const Request& request) {
                            [&](PB3DBlock& block) { block.clarityLevel = block.focusLevel = level; });
 }
 
-// The bands never go to the default set.
+// The bands never go to the default set, yet their transfers are the call's.
 template <uint32_t band>
 HRESULT PutGeqBand(const Request& request) {
-  SkylakeTransfers dsp(request.dsp.GetChannel(), /*setDefault=*/false);
-  return SetGEQBandGain(band, static_cast<int16_t>(request.value.Number()), dsp);
+  SkylakeTransfers normalSet(request.dsp, /*setDefault=*/false);
+  return SetGEQBandGain(band, static_cast<int16_t>(request.value.Number()), normalSet);
 }
 
 struct Property {
@@ -159,8 +161,8 @@ constexpr Property kProperties[] = {
     {"ORVO-HPF Enable", PutField<&ORVOBlock::hpfEnable, AsBool, ReadResult>},
     {"ORVO-Main Tech", PutChoice<&ORVOBlock::mainTech, ReadMainTechControl, ReadResult>},
 
-    {"ORVO-KanzoHD Enable", PutField<&KanzoHDBlock::enable, AsBool>},
-    {"ORVO-KanzoHD LKFS", PutField<&KanzoHDBlock::lkfs, AsGain16<1>>},
+    {"ORVO-KanzoHD Enable", PutField<&KanzoHDBlock::enable, AsBool, Abort>},
+    {"ORVO-KanzoHD LKFS", PutField<&KanzoHDBlock::lkfs, AsGain16<1>, Abort>},
     {"ORVO-KanzoHD Level Intensity", PutIntensity},
 
     {"ORVO-Murell Enable", PutField<&MurellBlock::enable, AsBool, ReadResult>},
@@ -173,8 +175,8 @@ constexpr Property kProperties[] = {
     {"ORVO-KDHD Level Independent Enable",
      PutField<&CommonBlock::levelIndependentEnable, AsBool, ReadResult>},
     {"ORVO-Definition Enable", PutField<&CommonBlock::definitionEnable, AsBool, ReadResult>},
-    {"ORVO-KDHD Compressor Level", PutField<&CommonBlock::compressorLevel, AsLevel>},
-    {"ORVO-KDHD Bass Clarity Level", PutField<&CommonBlock::bassClarityLevel, AsLevel>},
+    {"ORVO-KDHD Compressor Level", PutField<&CommonBlock::compressorLevel, AsLevel, Abort>},
+    {"ORVO-KDHD Bass Clarity Level", PutField<&CommonBlock::bassClarityLevel, AsLevel, Abort>},
     {"ORVO-KDHD Mode", PutChoice<&CommonBlock::bassMode, ReadKDHDModeControl, ReadResult>},
     {"ORVO-KDHD Speaker Audio Size",
      PutChoice<&CommonBlock::speakerAudioSize, ReadSpeakerSizeControl, Abort, SendSpeakerFilter>},
@@ -189,60 +191,60 @@ constexpr Property kProperties[] = {
     {kDefinitionControls.level, PutDefinitionControl},
     {kDefinitionControls.ceiling, PutDefinitionControl},
 
-    {"ORVO-Sabrel Enable", PutField<&PB3DBlock::clarityEnable, AsBool>},
-    {"ORVO-PB3D Surround Boost Enable", PutField<&PB3DBlock::surroundBoostEnable, AsBool>},
-    {"ORVO-Space HPF Enable", PutField<&PB3DBlock::spaceHpfEnable, AsBool>},
-    {"ORVO-Sabrel Level", PutField<&PB3DBlock::clarityLevel, AsLevel>},
-    {"ORVO-ZELMAHD KVL3D Space Level", PutField<&PB3DBlock::spaceLevel, AsLevel>},
-    {"ORVO-ZELMAHD KVL3D Center Level", PutField<&PB3DBlock::centerLevel, AsLevel>},
-    {"ORVO-ZELMAHD Focus Level", PutField<&PB3DBlock::focusLevel, AsLevel>},
-    {"ORVO-Virnex Level", PutField<&PB3DBlock::virnexLevel, AsLevel>},
+    {"ORVO-Sabrel Enable", PutField<&PB3DBlock::clarityEnable, AsBool, Abort>},
+    {"ORVO-PB3D Surround Boost Enable", PutField<&PB3DBlock::surroundBoostEnable, AsBool, Abort>},
+    {"ORVO-Space HPF Enable", PutField<&PB3DBlock::spaceHpfEnable, AsBool, Abort>},
+    {"ORVO-Sabrel Level", PutField<&PB3DBlock::clarityLevel, AsLevel, Abort>},
+    {"ORVO-ZELMAHD KVL3D Space Level", PutField<&PB3DBlock::spaceLevel, AsLevel, Abort>},
+    {"ORVO-ZELMAHD KVL3D Center Level", PutField<&PB3DBlock::centerLevel, AsLevel, Abort>},
+    {"ORVO-ZELMAHD Focus Level", PutField<&PB3DBlock::focusLevel, AsLevel, Abort>},
+    {"ORVO-Virnex Level", PutField<&PB3DBlock::virnexLevel, AsLevel, Abort>},
     {"ORVO-Space HPF Cutoff Freq", PutSpaceHpfCutoff},
     {"ORVO-Space HPF Custom Freq", PutSpaceHpfFrequency},
 
-    {"ORVO-QNHP QN Decoder Enable", PutField<&QNHPBlock::decoderEnable, AsBool>},
-    {"ORVO-QNHP Sabrel Enable", PutField<&QNHPBlock::clarityEnable, AsBool>},
-    {"ORVO-QNHP Sabrel Level", PutField<&QNHPBlock::clarityLevel, AsLevel>},
+    {"ORVO-QNHP QN Decoder Enable", PutField<&QNHPBlock::decoderEnable, AsBool, Abort>},
+    {"ORVO-QNHP Sabrel Enable", PutField<&QNHPBlock::clarityEnable, AsBool, Abort>},
+    {"ORVO-QNHP Sabrel Level", PutField<&QNHPBlock::clarityLevel, AsLevel, Abort>},
     {"ORVO-QNHP QN Decoder Mode", PutChoice<&QNHPBlock::decoderMode, ReadQNDecoderModeControl, Abort>},
 
-    {"ORVO-Tone Enable", PutField<&ToneBlock::enable, AsBool>},
-    {"ORVO-Bass Gain", PutField<&ToneBlock::bassGain, AsInt>},
-    {"ORVO-Treble Gain", PutField<&ToneBlock::trebleGain, AsInt>},
+    {"ORVO-Tone Enable", PutField<&ToneBlock::enable, AsBool, Abort>},
+    {"ORVO-Bass Gain", PutField<&ToneBlock::bassGain, AsInt, Abort>},
+    {"ORVO-Treble Gain", PutField<&ToneBlock::trebleGain, AsInt, Abort>},
 
-    {"ORVO-Master Volume Enable", PutField<&MvolBlock::enable, AsBool>},
-    {"ORVO-Master Volume Output Mute Enable", PutField<&MvolBlock::outputMute, AsBool>},
-    {"ORVO-Master Volume Volume Step", PutField<&MvolBlock::volumeStep, AsInt>},
-    {"ORVO-Master Volume L/R Balance", PutField<&MvolBlock::balance, AsInt>},
+    {"ORVO-Master Volume Enable", PutField<&MvolBlock::enable, AsBool, Abort>},
+    {"ORVO-Master Volume Output Mute Enable", PutField<&MvolBlock::outputMute, AsBool, Abort>},
+    {"ORVO-Master Volume Volume Step", PutField<&MvolBlock::volumeStep, AsInt, Abort>},
+    {"ORVO-Master Volume L/R Balance", PutField<&MvolBlock::balance, AsInt, Abort>},
 
-    {"ORVO-Hard Limiter Enable", PutField<&HdLmtBlock::enable, AsBool>},
-    {"ORVO-Hard Limiter Anticlip Enable", PutField<&HdLmtBlock::anticlipEnable, AsBool>},
-    {"ORVO-Hard Limiter Anticlip Level", PutField<&HdLmtBlock::anticlipLevel, AsLevel>},
-    {"ORVO-Hard Limiter Output Gain", PutField<&HdLmtBlock::outputGain, AsGain16<3>>},
+    {"ORVO-Hard Limiter Enable", PutField<&HdLmtBlock::enable, AsBool, Abort>},
+    {"ORVO-Hard Limiter Anticlip Enable", PutField<&HdLmtBlock::anticlipEnable, AsBool, Abort>},
+    {"ORVO-Hard Limiter Anticlip Level", PutField<&HdLmtBlock::anticlipLevel, AsLevel, Abort>},
+    {"ORVO-Hard Limiter Output Gain", PutField<&HdLmtBlock::outputGain, AsGain16<3>, Abort>},
 
-    {"ORVO-AEQ Enable", PutField<&AEQBlock::enable, AsBool>},
-    {"ORVO-AEQ Bypass Gain", PutField<&AEQBlock::bypassGain, AsGain16<1>>},
+    {"ORVO-AEQ Enable", PutField<&AEQBlock::enable, AsBool, Abort>},
+    {"ORVO-AEQ Bypass Gain", PutField<&AEQBlock::bypassGain, AsGain16<1>, Abort>},
 
     {"ORVO-SBR Enable", PutClarityEnable},
     {kClarityControls.level, PutClarityControl},
     {kClarityControls.ceiling, PutClarityControl},
 
-    {"ORVO-GEQ Enable", PutField<&GEQBlock::enable, AsBool>},
+    {"ORVO-GEQ Enable", PutField<&GEQBlock::enable, AsBool, Abort>},
     {GEQBlock::kBandNames[0], PutGeqBand<0>},
     {GEQBlock::kBandNames[1], PutGeqBand<1>},
     {GEQBlock::kBandNames[2], PutGeqBand<2>},
     {GEQBlock::kBandNames[3], PutGeqBand<3>},
     {GEQBlock::kBandNames[4], PutGeqBand<4>},
 
-    {"ORVO-Hard Limiter Boost Offset", PutField<&AdvGainBlock::boostOffset, AsGain32<6>>},
-    {"ORVO-ZELMAHD Input Gain", PutField<&AdvGainBlock::zelmaInputGain, AsGain16<1>>},
-    {"ORVO-VXHD Input Gain", PutField<&AdvGainBlock::vxhdInputGain, AsGain16<1>>},
-    {"ORVO-PB3D Input Gain", PutField<&AdvGainBlock::pb3dInputGain, AsGain16<1>>},
-    {"ORVO-QNHP Input Gain", PutField<&AdvGainBlock::qnhpInputGain, AsGain16<1>>},
-    {"ORVO-KDHD Input Gain", PutField<&AdvGainBlock::kdhdInputGain, AsGain16<1>>},
-    {"ORVO-GEQ Input Gain", PutField<&AdvGainBlock::geqInputGain, AsGain16<1>>},
-    {"ORVO-Tone Input Gain", PutField<&AdvGainBlock::toneInputGain, AsGain16<1>>},
-    {"ORVO-AEQ Input Gain", PutField<&AdvGainBlock::aeqInputGain, AsGain16<1>>},
-    {"ORVO-KDHD Reference Offset", PutField<&AdvGainBlock::referenceOffset, AsGain16<4>>},
+    {"ORVO-Hard Limiter Boost Offset", PutField<&AdvGainBlock::boostOffset, AsGain32<6>, Abort>},
+    {"ORVO-ZELMAHD Input Gain", PutField<&AdvGainBlock::zelmaInputGain, AsGain16<1>, Abort>},
+    {"ORVO-VXHD Input Gain", PutField<&AdvGainBlock::vxhdInputGain, AsGain16<1>, Abort>},
+    {"ORVO-PB3D Input Gain", PutField<&AdvGainBlock::pb3dInputGain, AsGain16<1>, Abort>},
+    {"ORVO-QNHP Input Gain", PutField<&AdvGainBlock::qnhpInputGain, AsGain16<1>, Abort>},
+    {"ORVO-KDHD Input Gain", PutField<&AdvGainBlock::kdhdInputGain, AsGain16<1>, Abort>},
+    {"ORVO-GEQ Input Gain", PutField<&AdvGainBlock::geqInputGain, AsGain16<1>, Abort>},
+    {"ORVO-Tone Input Gain", PutField<&AdvGainBlock::toneInputGain, AsGain16<1>, Abort>},
+    {"ORVO-AEQ Input Gain", PutField<&AdvGainBlock::aeqInputGain, AsGain16<1>, Abort>},
+    {"ORVO-KDHD Reference Offset", PutField<&AdvGainBlock::referenceOffset, AsGain16<4>, Abort>},
 };
 
 }  // namespace

@@ -8,12 +8,22 @@ class SkylakeTransfers : public Transfers {
  public:
   SkylakeTransfers(QMXAPOIntelDriverInterface_SKL& channel, bool setDefault)
       : Transfers(setDefault), channel_(channel) {}
+  SkylakeTransfers(SkylakeTransfers& call, bool setDefault)
+      : Transfers(call, setDefault), channel_(call.channel_) {}
 
   QMXAPOIntelDriverInterface_SKL& GetChannel() const { return channel_; }
 
   template <class Block>
   HRESULT Get(Block& block) {
     return channel_.GetParameterBlock(IdOf(block).id, WritableBytesOf(block), setDefault_);
+  }
+
+  // For a block that is to be changed and written back: a reply shorter than the block fails, since the
+  // bytes that it leaves out would go back to the DSP as zeros.
+  template <class Block>
+  HRESULT GetWhole(Block& block) {
+    return channel_.GetParameterBlock(IdOf(block).id, WritableBytesOf(block), setDefault_,
+                                      QMXAPOIntelDriverInterface_SKL::Fill::Whole);
   }
 
   template <class Block>

@@ -191,10 +191,10 @@ HRESULT SetORVOHdLmtControls(const KVLQTVValueMap& values, SkylakeTransfers& dsp
 
 HRESULT SetORVOAdvGainControls(const KVLQTVValueMap& values, SkylakeTransfers& dsp) {
   return Write<AdvGainBlock>(dsp, "QMXAPOIntelDSP_SKL::SetORVOAdvGainControls", [&](AdvGainBlock& block) {
-    // Like the tone block, its input gain is optional.
+    // Like the tone block, its input gain is optional. The block goes back, so a part of it will not do.
     constexpr uint16_t kMinus6Db = 16423;
     if (!Attempt([&] { block.toneInputGain = ReadGain("ORVO-Tone Input Gain", values); }) &&
-        FAILED(dsp.Get(block))) {
+        FAILED(dsp.GetWhole(block))) {
       block.toneInputGain = kMinus6Db;
     }
     block.zelmaInputGain = ReadGain("ORVO-ZELMAHD Input Gain", values);
