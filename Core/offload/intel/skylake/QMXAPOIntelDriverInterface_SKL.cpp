@@ -221,7 +221,7 @@ HRESULT QMXAPOIntelDriverInterface_SKL::SetModuleStatus(uint8_t enable, uint8_t 
 }
 
 HRESULT QMXAPOIntelDriverInterface_SKL::GetParameterBlock(uint32_t parameterId, std::span<std::byte> buffer,
-                                                          uint8_t setDefault, Fill fill) {
+                                                          uint8_t setDefault, size_t leastBytes) {
   if (buffer.size() > kMaxParameterBytes) return E_FAIL;
   ULONG returned = 0;
   const HRESULT result = Send(waveFilter_.Get(), {kParameter, kGet, kOfParameter},
@@ -229,8 +229,8 @@ HRESULT QMXAPOIntelDriverInterface_SKL::GetParameterBlock(uint32_t parameterId, 
   if (FAILED(result)) return result;
   // Beyond the bytes returned lies what an earlier read left.
   const size_t length = readBuffer.length;
-  if (length == 0 || length > buffer.size() || sizeof(readBuffer.length) + length > returned ||
-      (fill == Fill::Whole && length < buffer.size())) {
+  if (length == 0 || length < leastBytes || length > buffer.size() ||
+      sizeof(readBuffer.length) + length > returned) {
     return E_FAIL;
   }
   std::copy_n(readBuffer.data, length, buffer.begin());

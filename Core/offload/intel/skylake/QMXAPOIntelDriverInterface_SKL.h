@@ -35,12 +35,10 @@ class QMXAPOIntelDriverInterface_SKL {
   HRESULT GetModuleStatus(uint8_t& enabled, uint8_t setDefault);
   HRESULT SetModuleStatus(uint8_t enable, uint8_t setDefault);
 
-  // A block shorter than the buffer fills only its start, unless the whole buffer is asked for. A reply
-  // without data, with more than the buffer holds, or shorter than a whole buffer is E_FAIL. After any
-  // failure the buffer is as it was.
-  enum class Fill { Start, Whole };
+  // A block shorter than the buffer fills only its start. A reply without data, with more than the buffer
+  // holds, or with fewer than leastBytes is E_FAIL. After any failure the buffer is as it was.
   HRESULT GetParameterBlock(uint32_t parameterId, std::span<std::byte> buffer, uint8_t setDefault,
-                            Fill fill = Fill::Start);
+                            size_t leastBytes = 1);
   // More than kMaxParameterBytes are not sent.
   HRESULT SetParameterBlock(uint32_t parameterId, std::span<const std::byte> data, uint8_t setDefault);
 

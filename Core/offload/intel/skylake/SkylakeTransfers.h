@@ -13,17 +13,17 @@ class SkylakeTransfers : public Transfers {
 
   QMXAPOIntelDriverInterface_SKL& GetChannel() const { return channel_; }
 
+  // A reply shorter than leastBytes fails. Where read bytes go back to the DSP, the reply must cover all of
+  // them, since the bytes that it leaves out would go back as zeros.
   template <class Block>
-  HRESULT Get(Block& block) {
-    return channel_.GetParameterBlock(IdOf(block).id, WritableBytesOf(block), setDefault_);
+  HRESULT Get(Block& block, size_t leastBytes = 1) {
+    return channel_.GetParameterBlock(IdOf(block).id, WritableBytesOf(block), setDefault_, leastBytes);
   }
 
-  // For a block that is to be changed and written back: a reply shorter than the block fails, since the
-  // bytes that it leaves out would go back to the DSP as zeros.
+  // For a block that is changed and written back whole.
   template <class Block>
   HRESULT GetWhole(Block& block) {
-    return channel_.GetParameterBlock(IdOf(block).id, WritableBytesOf(block), setDefault_,
-                                      QMXAPOIntelDriverInterface_SKL::Fill::Whole);
+    return Get(block, sizeof(Block));
   }
 
   template <class Block>

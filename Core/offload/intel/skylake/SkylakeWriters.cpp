@@ -1,5 +1,7 @@
 #include "offload/intel/skylake/SkylakeWriters.h"
 
+#include <cstddef>
+
 #include "offload/intel/Coefficients.h"
 #include "offload/intel/EnumReaders.h"
 #include "offload/intel/ResultLog.h"
@@ -191,10 +193,12 @@ HRESULT SetORVOHdLmtControls(const KVLQTVValueMap& values, SkylakeTransfers& dsp
 
 HRESULT SetORVOAdvGainControls(const KVLQTVValueMap& values, SkylakeTransfers& dsp) {
   return Write<AdvGainBlock>(dsp, "QMXAPOIntelDSP_SKL::SetORVOAdvGainControls", [&](AdvGainBlock& block) {
-    // Like the tone block, its input gain is optional. The block goes back, so a part of it will not do.
+    // Like the tone block, its input gain is optional. Of a fetched block, only the reserved word and the
+    // tone gain are kept, so the DSP's reply must reach to the end of the tone gain.
     constexpr uint16_t kMinus6Db = 16423;
+    constexpr size_t kKeptBytes = offsetof(AdvGainBlock, toneInputGain) + sizeof(block.toneInputGain);
     if (!Attempt([&] { block.toneInputGain = ReadGain("ORVO-Tone Input Gain", values); }) &&
-        FAILED(dsp.GetWhole(block))) {
+        FAILED(dsp.Get(block, kKeptBytes))) {
       block.toneInputGain = kMinus6Db;
     }
     block.zelmaInputGain = ReadGain("ORVO-ZELMAHD Input Gain", values);
