@@ -325,6 +325,11 @@ TEST_CASE_FIXTURE(Rig, "SetPEQ refuses at once a band that never dies away") {
   CHECK(SetPEQ(*this, 0, Floats(gains), Floats(q), Longs(hertz)) == E_INVALIDARG);
   CHECK(std::chrono::steady_clock::now() - start < std::chrono::seconds(2));
   CHECK(traffic == "");
+
+  // At 1 Hz and Q 100 the coefficients round to a pole at 1. The float response fades by rounding alone, but
+  // the section goes out as it is.
+  CHECK(SetPEQ(*this, 0, Floats({3, 0}), Floats({100, 1}), Longs({1, 1000})) == E_INVALIDARG);
+  CHECK(traffic == "");
 }
 
 TEST_CASE("SetPEQ fails on a machine without the Broadwell driver") {

@@ -6,12 +6,15 @@
 
 // How one command went. Three tests apply, each where its comment says.
 struct BrwReply {
-  // What a call's record counts as a failed write: a positive status is a warning, not a failure.
+  // A positive status is a warning, not a failure. This is what a call's record counts as a failed write,
+  // what keeps the channel from taking a version or module record, and what makes get_Property fail.
   bool Failed() const { return !delivered || status < 0; }
-  // What a writer needs before it goes on, and what a read needs before its data is used: nothing but 0.
+  // Nothing but 0: what a writer needs before it goes on, what a single property's read needs before its
+  // block is changed and written back, and what the DSP object's version and module queries need.
   bool Accepted() const { return delivered && status == 0; }
 
-  // The I/O control call itself succeeded. The global parameters ask no more than this.
+  // The I/O control call itself succeeded: all that the global parameters' writes ask, what a parameter
+  // read needs before it copies the data, and what get_Property needs to know the property at all.
   bool delivered = false;
   int32_t status = 0;  // the driver's
 };
