@@ -19,13 +19,11 @@ bool KVLAPOModeSelector::SetCurrentMode(const KVLAPOOperatingModeKey& key) {
 
 bool KVLAPOModeSelector::GetCurrentMode(KVLAPOOperatingModeKey& key) {
   const std::lock_guard guard(values_.GetLock());
-  const SettingsRecord::Stored stored = record_.Replace();
-  if (stored == SettingsRecord::Stored::kDamaged) {
-    // As if nothing were stored: part of a record could name a mode that nobody chose.
-    values_.Clear();
-    StoreValueList(unstoredKey_.ToList(), values_);
-  }
-  const bool loaded = stored == SettingsRecord::Stored::kWhole;
+  // A record that cannot be divided into whole records counts as none, since part of one could name a
+  // mode that nobody chose; entries of unknown kinds are passed over.
+  KVLPropertySet unstored;
+  StoreValueList(unstoredKey_.ToList(), unstored);
+  const bool loaded = record_.Replace(unstored.GetProperties()) == SettingsRecord::Stored::kWhole;
   KVLQTVValueList list;
   LoadValueList(values_, list);
   return key.ReadFromList(list) && loaded;

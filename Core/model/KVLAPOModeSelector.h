@@ -21,8 +21,8 @@ class KVLAPOModeSelector : private IKVLPropertySetNotify {
   // `defaultKey` holds until a mode is stored. False when the settings key does not open.
   bool Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingModeKey& defaultKey);
   bool SetCurrentMode(const KVLAPOOperatingModeKey& key);
-  // Always fills the key; true when it is a valid one from the registry. A record that cannot be
-  // read whole counts as none.
+  // Always fills the key; true when it is a valid one from a record read whole. A record that cannot
+  // be divided into whole records counts as none, and so does an entry that this system cannot read.
   bool GetCurrentMode(KVLAPOOperatingModeKey& key);
   // The record is watched while a callback is set.
   bool SetCallback(IKVLAPOModeSelectorCallback* callback);

@@ -127,8 +127,12 @@ void KVLPropertySet::MergeSerialized(std::span<const uint8_t> bytes, bool overwr
 
 KVLPropertySet::Properties ParseMergeableRecords(std::span<const uint8_t> bytes) {
   KVLPropertySet::Properties properties;
-  ParseRecords(bytes, OnBadValue::Skip, properties);
+  ParseMergeableRecords(bytes, properties);
   return properties;
+}
+
+bool ParseMergeableRecords(std::span<const uint8_t> bytes, KVLPropertySet::Properties& entries) {
+  return ParseRecords(bytes, OnBadValue::Skip, entries);
 }
 
 // Finds its place afresh after each call, since an observer may add or remove observers.

@@ -76,3 +76,5 @@ class KVLPropertySet {
 // The entries that a merge takes from records: reading ends at an unusable header, and a record of
 // an unknown type is skipped.
 KVLPropertySet::Properties ParseMergeableRecords(std::span<const uint8_t> bytes);
+// Likewise, into `entries`; true when reading ends with the bytes, not at an unusable header.
+bool ParseMergeableRecords(std::span<const uint8_t> bytes, KVLPropertySet::Properties& entries);

@@ -14,8 +14,9 @@ class RecordLock {
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;
 
-  // The record is the value `valueName` of the key `keyPath`; both compare without regard to case,
-  // as the registry's names do. An empty path is no record, and locking it does nothing.
+  // The record is the value `valueName` of the key `keyPath`; both compare without regard to the case of
+  // A to Z, as this system's names do (the registry folds further letters). An empty path is no record,
+  // and locking it does nothing.
   void Bind(const std::wstring& keyPath, const std::wstring& valueName);
 
   void lock();

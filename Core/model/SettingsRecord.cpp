@@ -88,18 +88,25 @@ bool SettingsRecord::Compose(std::vector<uint8_t>& bytes) const {
   return true;
 }
 
-auto SettingsRecord::Replace() -> Stored {
+auto SettingsRecord::Replace(const KVLPropertySet::Properties& unstored) -> Stored {
   if (!HasKey()) return Stored::kAbsent;
   const RegistryValue stored = QueryRegistryValue(registry_.GetKey(), valueName_.c_str());
   if (stored.type != REG_BINARY || stored.data.empty()) return Stored::kAbsent;
   KVLPropertySet parsed;
+  Stored result = Stored::kWhole;
   if (!parsed.Deserialize(stored.data)) {
-    othersStored_.clear();
-    return Stored::kDamaged;
+    // A set without observers tells nobody of the merge.
+    KVLPropertySet::Properties readable;
+    const bool divides = ParseMergeableRecords(stored.data, readable);
+    parsed.SetProperties(unstored, /*notify=*/false);
+    if (divides) parsed.MergeProperties(readable, /*overwriteExisting=*/true, /*addMissing=*/true);
+    result = divides ? Stored::kForeign : Stored::kDamaged;
   }
   values_.SetProperties(Writable(parsed.GetProperties()), /*notify=*/false);
-  othersStored_ = RecordsNotHeld(values_, stored.data);
-  return Stored::kWhole;
+  // What cannot be divided into records is not passed on.
+  othersStored_ =
+      result == Stored::kDamaged ? std::vector<OtherRecord>() : RecordsNotHeld(values_, stored.data);
+  return result;
 }
 
 bool SettingsRecord::Save() {

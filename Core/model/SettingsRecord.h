@@ -28,14 +28,17 @@ class SettingsRecord {
     return Save();
   }
 
-  enum class Stored { kAbsent, kWhole, kDamaged };
+  // kForeign: whole records, some of a kind that this system does not read. kDamaged: the bytes do not
+  // divide into whole records.
+  enum class Stored { kAbsent, kWhole, kForeign, kDamaged };
   // A stored record of a name that the values do not hold.
   struct OtherRecord {
     std::wstring name;
     std::vector<uint8_t> bytes;
   };
-  // The stored record in place of all the values, unless it cannot be read whole.
-  Stored Replace();
+  // The stored record in place of all the values, none of which is told. The values become `unstored`
+  // where it is damaged, and `unstored` with the readable entries over it where it holds foreign ones.
+  Stored Replace(const KVLPropertySet::Properties& unstored);
   bool Save();
   bool Delete();
   bool Watch(bool on) { return registry_.WatchValue(on, valueName_.c_str()); }

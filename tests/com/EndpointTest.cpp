@@ -81,6 +81,14 @@ TEST_CASE_FIXTURE(Speakers, "a current mode that cannot be read whole gives the 
     device.Settings().SetText(kCurrent, L"Movie");
     CHECK(CurrentName(endpoint) == L"ApoOpMode:Music/Speakers"s);
   }
+
+  // Whole records of a type that this system does not know leave the mode as stored, and go on with a write.
+  const std::string_view type = ".?AVnext@@";
+  const Bytes foreign = Record(L"Engine Next", Bytes(type.begin(), type.end()), {1, 2, 3});
+  device.Settings().Set(kCurrent, REG_BINARY, foreign + ModeRecord("Movie"));
+  CHECK(CurrentName(endpoint) == L"ApoOpMode:Movie/Speakers"s);
+  CHECK(endpoint->SetDefault() == S_OK);
+  CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music") + foreign);
 }
 
 TEST_CASE_FIXTURE(Speakers, "a foreign mode object is refused") {

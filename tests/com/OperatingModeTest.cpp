@@ -101,8 +101,11 @@ TEST_CASE_FIXTURE(Music, "a write keeps the names that only the record holds, an
   CHECK(device.Settings().Get(kGlobal) == GlobalRecord("0") + engine);
   CHECK(Get(mode, &IKVLOperatingMode::get_APOEnable) == 0);
 
-  // The private control stays out of this object's values until its own RestoreDefaults.
-  ControlsOf(mode);
+  // Only configured controls are listed. The private control stays out of this object's values until its own
+  // RestoreDefaults.
+  CHECK(Drain<IKVLAPOControl>(ControlsOf(mode)).size() == 2);
+  ComPtr<IKVLAPOControl> unlisted;
+  CHECK(ControlsOf(mode)->GetControlFromName(Bstr(L"Engine"), &unlisted) == HRESULT(0x80070490));
   LONG value = 0;
   CHECK(hidden->get_Value(&value) == E_FAIL);
   CHECK(hidden->put_Value(30) == E_FAIL);

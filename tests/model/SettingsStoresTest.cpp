@@ -225,6 +225,16 @@ TEST_CASE_FIXTURE(Stores, "the selector's callback hears of another writer's cha
   REQUIRE(callback.heard.Wait());
   CHECK(seen == KeyOf("Movie"));
 
+  // Reading a record that cannot be read tells of no change, so such a callback does not call itself.
+  int calls = 0;
+  callback.action = [&] {
+    if (++calls < 10) selector.GetCurrentMode(seen);
+  };
+  key.Set(kCurrent, REG_BINARY, Bytes(13, 'x'));
+  for (int read = 0; read < 3; ++read) CHECK_FALSE(selector.GetCurrentMode(seen));
+  CHECK(seen == KeyOf("Music"));
+  CHECK(calls == 0);
+
   CHECK(FinishesPromptly([&] { selector.SetCallback(nullptr); }));
   CHECK(selector.SetCurrentMode(KeyOf("Game")));
   CHECK_FALSE(callback.heard.Wait(0));
