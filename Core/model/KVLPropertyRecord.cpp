@@ -113,6 +113,15 @@ bool WritePropertyRecord(const KVLProperty& entry, std::vector<uint8_t>& bytes) 
   return true;
 }
 
+std::vector<KVLProperty> WritableEntries(std::vector<KVLProperty> entries) {
+  std::vector<uint8_t> scratch;
+  std::erase_if(entries, [&](const KVLProperty& entry) {
+    scratch.clear();
+    return !WritePropertyRecord(entry, scratch);
+  });
+  return entries;
+}
+
 bool ParsePropertyRecord(std::span<const uint8_t> bytes, KVLProperty& entry, size_t& consumed) {
   consumed = 0;
   KVLPropertyRecord header;

@@ -1,5 +1,6 @@
 #include "model/KVLPropertySetRegistry.h"
 
+#include "model/KVLPropertyRecord.h"
 #include "model/RegistryProperty.h"
 #include "platform/Registry.h"
 
@@ -30,7 +31,8 @@ bool KVLPropertySetRegistry::LoadBlobFrom(HKEY key, const std::wstring& name, bo
   const RegistryValue stored = QueryRegistryValue(key, name.c_str());
   if (stored.type != REG_BINARY || stored.data.empty()) return false;
   if (merge) {
-    set_->MergeSerialized(stored.data, overwriteExisting, addMissing);
+    // An entry that could not be saved back would stop every later save.
+    set_->MergeProperties(WritableEntries(ParseMergeableRecords(stored.data)), overwriteExisting, addMissing);
   } else if (!set_->Deserialize(stored.data)) {
     return false;
   }

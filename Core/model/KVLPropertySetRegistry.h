@@ -27,7 +27,8 @@ class KVLPropertySetRegistry : private IKVLPropertySetNotify, private IKVLThread
   bool SetKey(HKEY key);
   HKEY GetKey() const { return static_cast<HKEY>(key_.get()); }
 
-  // A value that is missing, empty or not binary leaves the set as it is.
+  // A value that is missing, empty or not binary leaves the set as it is. A merge takes no entry that
+  // SaveBlob could not write back, such as an empty text.
   bool LoadBlob(const wchar_t* name, bool merge, bool overwriteExisting = false, bool addMissing = false);
   // Never writes an empty or incomplete record. Null means the value last loaded or saved.
   bool SaveBlob(const wchar_t* name);

@@ -6,16 +6,6 @@
 
 namespace {
 
-// Leaves out the entries that could not be written back, such as an empty text.
-KVLPropertySet::Properties Writable(KVLPropertySet::Properties entries) {
-  std::vector<uint8_t> scratch;
-  std::erase_if(entries, [&](const KVLProperty& entry) {
-    scratch.clear();
-    return !WritePropertyRecord(entry, scratch);
-  });
-  return entries;
-}
-
 bool Holds(const KVLPropertySet& set, const std::wstring& name) {
   boost::any value;
   return set.GetValue(name, value);
@@ -73,7 +63,7 @@ bool SettingsRecord::Merge(bool addMissing) {
   std::vector<uint8_t> held;
   if (Compose(held) && held == stored.data) return true;
 
-  values_.MergeProperties(Writable(ParseMergeableRecords(stored.data)), /*overwriteExisting=*/true,
+  values_.MergeProperties(WritableEntries(ParseMergeableRecords(stored.data)), /*overwriteExisting=*/true,
                           addMissing);
   othersStored_ = RecordsNotHeld(values_, stored.data);
   return true;
@@ -102,7 +92,7 @@ auto SettingsRecord::Replace(const KVLPropertySet::Properties& unstored) -> Stor
     if (divides) parsed.MergeProperties(readable, /*overwriteExisting=*/true, /*addMissing=*/true);
     result = divides ? Stored::kForeign : Stored::kDamaged;
   }
-  values_.SetProperties(Writable(parsed.GetProperties()), /*notify=*/false);
+  values_.SetProperties(WritableEntries(parsed.GetProperties()), /*notify=*/false);
   // What cannot be divided into records is not passed on.
   othersStored_ =
       result == Stored::kDamaged ? std::vector<OtherRecord>() : RecordsNotHeld(values_, stored.data);

@@ -273,6 +273,17 @@ TEST_CASE_FIXTURE(Stores, "a store that is destroyed during its callback lets th
   CHECK(callback.heard.Wait(0));
 }
 
+TEST_CASE_FIXTURE(Stores, "a watcher's reload takes no entry that would block the store's writes") {
+  REQUIRE(store.Open(endpoint, mode));
+  REQUIRE(store.SetCallback(&callback));
+  // An empty text for B, as another writer may store it.
+  key.Set(kMusic, REG_BINARY, TextRecords({{L"A", "5"}}) + Record(L"B", {6}, {0, 'x'}));
+  REQUIRE(callback.heard.Wait());
+  CHECK(callback.last == KVLQTVValue("A", "5"));
+  CHECK(store.SetValue({"A", 4L}));
+  CHECK(key.Get(kMusic) == TextRecords({{L"A", "4"}, {L"B", "2"}}));
+}
+
 TEST_CASE_FIXTURE(Stores, "the watchers' reloads never undo a write") {
   REQUIRE(store.Open(endpoint, mode));
   REQUIRE(selector.Open(endpoint, KeyOf("Music")));
