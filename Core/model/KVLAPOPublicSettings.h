@@ -37,7 +37,8 @@ class KVLAPOPublicSettings : private IKVLPropertySetNotify {
   // The list always becomes the mode's configured controls, public and private.
   bool GetDefaultValues(KVLQTVValueList& list, bool clearFirst);
 
-  // The record is watched while a callback is set.
+  // The record is watched while a callback is set. The callback runs with the data lock held, and during a
+  // write with the record's lock too, so it may use this store but no other store of the same record.
   bool SetCallback(IKVLAPOSettingsCallback* callback);
   bool DeleteValue();
 
