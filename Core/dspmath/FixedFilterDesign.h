@@ -2,8 +2,8 @@
 //
 // Each designer returns 0, or FilterDesignError with nothing written to out: for a frequency at or above half
 // the sample rate, a negative order, an unknown Butterworth type, a cascade that is not finite or does not
-// die away, and an out or a scratch that is too small. The speaker designers alone write their models also
-// when these fail, as their comments say.
+// die away, and an out or a scratch that is too small. The speaker-model designers alone write their models
+// also when these fail, as their comments say.
 #pragma once
 
 #include <array>

@@ -22,7 +22,8 @@ class KVLAPOModeSelector : private IKVLPropertySetNotify {
   bool Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingModeKey& defaultKey);
   bool SetCurrentMode(const KVLAPOOperatingModeKey& key);
   // Always fills the key; true when it is a valid one from a record read whole. A record that cannot
-  // be divided into whole records counts as none, and so does an entry that this system cannot read.
+  // be divided into whole records counts as none; entries that this system cannot read are passed
+  // over, and the result is then false.
   bool GetCurrentMode(KVLAPOOperatingModeKey& key);
   // The record is watched while a callback is set.
   bool SetCallback(IKVLAPOModeSelectorCallback* callback);

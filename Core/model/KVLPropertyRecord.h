@@ -18,7 +18,7 @@ static_assert(sizeof(KVLPropertyRecord) == 12);
 // Appends the entry's record. An entry that could not be read back is refused: one with an empty or
 // overlong name, without data, or of a kind outside the ten.
 bool WritePropertyRecord(const KVLProperty& entry, std::vector<uint8_t>& bytes);
-// Leaves out, in place, the entries that WritePropertyRecord refuses, such as an empty text.
+// The entries without those that WritePropertyRecord refuses, such as an empty text.
 std::vector<KVLProperty> WritableEntries(std::vector<KVLProperty> entries);
 
 // Reads the record at the start of `bytes`. `consumed` is its length, or 0 when its header is

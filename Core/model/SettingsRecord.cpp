@@ -89,7 +89,10 @@ auto SettingsRecord::Replace(const KVLPropertySet::Properties& unstored) -> Stor
     KVLPropertySet::Properties readable;
     const bool divides = ParseMergeableRecords(stored.data, readable);
     parsed.SetProperties(unstored, /*notify=*/false);
-    if (divides) parsed.MergeProperties(readable, /*overwriteExisting=*/true, /*addMissing=*/true);
+    if (divides) {
+      parsed.MergeProperties(WritableEntries(std::move(readable)), /*overwriteExisting=*/true,
+                             /*addMissing=*/true);
+    }
     result = divides ? Stored::kForeign : Stored::kDamaged;
   }
   values_.SetProperties(WritableEntries(parsed.GetProperties()), /*notify=*/false);

@@ -89,6 +89,9 @@ TEST_CASE_FIXTURE(Speakers, "a current mode that cannot be read whole gives the 
   CHECK(CurrentName(endpoint) == L"ApoOpMode:Movie/Speakers"s);
   CHECK(endpoint->SetDefault() == S_OK);
   CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music") + foreign);
+  // Beside them, an empty text leaves the default in place.
+  device.Settings().Set(kCurrent, REG_BINARY, Record(L"VEXA3-Operating Mode", {6}, {0, 'x'}) + foreign);
+  CHECK(CurrentName(endpoint) == L"ApoOpMode:Music/Speakers"s);
 }
 
 TEST_CASE_FIXTURE(Speakers, "a foreign mode object is refused") {

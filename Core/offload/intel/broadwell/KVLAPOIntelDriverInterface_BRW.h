@@ -7,7 +7,8 @@
 // How one command went. Three tests apply, each where its comment says.
 struct BrwReply {
   // A positive status is a warning, not a failure. This is what a call's record counts as a failed write,
-  // what keeps the channel from taking a version or module record, and what makes get_Property fail.
+  // what keeps the channel from taking a version or module record, and what makes get_Property fail once
+  // the call was delivered.
   bool Failed() const { return !delivered || status < 0; }
   // Nothing but 0: what a writer needs before it goes on, what a single property's read needs before its
   // block is changed and written back, and what the DSP object's version and module queries need.
