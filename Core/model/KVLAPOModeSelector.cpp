@@ -14,7 +14,7 @@ bool KVLAPOModeSelector::SetCurrentMode(const KVLAPOOperatingModeKey& key) {
   const std::lock_guard guard(values_.GetLock());
   unstoredKey_ = key;
   StoreValueList(key.ToList(), values_);
-  return record_.Save();
+  return record_.Overwrite();
 }
 
 bool KVLAPOModeSelector::GetCurrentMode(KVLAPOOperatingModeKey& key) {

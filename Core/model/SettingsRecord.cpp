@@ -102,6 +102,15 @@ auto SettingsRecord::Replace(const KVLPropertySet::Properties& unstored) -> Stor
   return result;
 }
 
+bool SettingsRecord::Overwrite() {
+  const std::lock_guard guard(recordLock_);
+  if (!HasKey()) return false;
+  const RegistryValue stored = QueryRegistryValue(registry_.GetKey(), valueName_.c_str());
+  othersStored_ =
+      stored.type == REG_BINARY ? RecordsNotHeld(values_, stored.data) : std::vector<OtherRecord>();
+  return Save();
+}
+
 bool SettingsRecord::Save() {
   std::vector<uint8_t> bytes;
   return HasKey() && Compose(bytes) &&

@@ -39,6 +39,9 @@ class SettingsRecord {
   // The stored record in place of all the values, none of which is told. The values become `unstored`
   // where it is damaged, and `unstored` with the readable entries over it where it holds foreign ones.
   Stored Replace(const KVLPropertySet::Properties& unstored);
+  // Stores the values in place of the record, with the stored names that they do not hold as they are
+  // now, and no other store of the process writing the record in between.
+  bool Overwrite();
   bool Save();
   bool Delete();
   bool Watch(bool on) { return registry_.WatchValue(on, valueName_.c_str()); }

@@ -60,6 +60,12 @@ TEST_CASE_FIXTURE(Speakers, "the current mode is kept in the registry") {
   CHECK(CurrentName(other) == L"ApoOpMode:Movie/Speakers"s);
   CHECK(CurrentName(Open(device)) == L"ApoOpMode:Movie/Speakers"s);
 
+  // A name that another writer added since the last read is kept.
+  const Bytes engine = Record(L"Engine", {0}, {7, 0, 0, 0});
+  device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Movie") + engine);
+  CHECK(endpoint->put_OpMode(ModesOf(other).at(0).Get()) == S_OK);
+  CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music") + engine);
+
   device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("movie"));
   ComPtr<IKVLOperatingMode> mode;
   CHECK(endpoint->get_OpMode(&mode) == HRESULT(0x80070490));
