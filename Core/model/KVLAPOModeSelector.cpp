@@ -14,7 +14,10 @@ bool KVLAPOModeSelector::SetCurrentMode(const KVLAPOOperatingModeKey& key) {
   const std::lock_guard guard(values_.GetLock());
   unstoredKey_ = key;
   StoreValueList(key.ToList(), values_);
-  return record_.Overwrite();
+  // The record's other names belong to other writers, whatever was read of them before.
+  KVLPropertySet mode;
+  StoreValueList(key.ToList(), mode);
+  return record_.Overwrite(mode.GetProperties());
 }
 
 bool KVLAPOModeSelector::GetCurrentMode(KVLAPOOperatingModeKey& key) {

@@ -102,10 +102,11 @@ auto SettingsRecord::Replace(const KVLPropertySet::Properties& unstored) -> Stor
   return result;
 }
 
-bool SettingsRecord::Overwrite() {
+bool SettingsRecord::Overwrite(const KVLPropertySet::Properties& own) {
   const std::lock_guard guard(recordLock_);
   if (!HasKey()) return false;
   const RegistryValue stored = QueryRegistryValue(registry_.GetKey(), valueName_.c_str());
+  values_.SetProperties(own, /*notify=*/false);
   othersStored_ =
       stored.type == REG_BINARY ? RecordsNotHeld(values_, stored.data) : std::vector<OtherRecord>();
   return Save();

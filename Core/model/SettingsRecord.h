@@ -39,9 +39,10 @@ class SettingsRecord {
   // The stored record in place of all the values, none of which is told. The values become `unstored`
   // where it is damaged, and `unstored` with the readable entries over it where it holds foreign ones.
   Stored Replace(const KVLPropertySet::Properties& unstored);
-  // Stores the values in place of the record, with the stored names that they do not hold as they are
-  // now, and no other store of the process writing the record in between.
-  bool Overwrite();
+  // Stores `own` in place of the record's entries of those names, and every other stored name as it is
+  // now, byte for byte, with no other store of the process writing the record in between. The values
+  // become `own`, so that no later write puts back what another writer has since changed or deleted.
+  bool Overwrite(const KVLPropertySet::Properties& own);
   bool Save();
   bool Delete();
   bool Watch(bool on) { return registry_.WatchValue(on, valueName_.c_str()); }

@@ -73,6 +73,41 @@ TEST_CASE_FIXTURE(Speakers, "the current mode is kept in the registry") {
   CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music"));
 }
 
+TEST_CASE_FIXTURE(Speakers,
+                  "setting a mode leaves the record's other names as another writer last stored them") {
+  // A number, a number of a named type, and a text with bytes after its end; each is then changed.
+  const std::pair<Bytes, Bytes> names[] = {
+      {Record(L"Engine", {0}, {7, 0, 0, 0}), Record(L"Engine", {0}, {8, 0, 0, 0})},
+      {Record(L"Engine", {'.', 'J'}, {7, 0, 0, 0}), Record(L"ENGINE", {'.', 'J'}, {9, 0, 0, 0})},
+      {Record(L"Engine", {6}, {'a'}), Record(L"Engine", {6}, {'b', 0, 'c'})},
+  };
+  for (const auto& [first, changed] : names) {
+    CAPTURE(first);
+    device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Music") + first);
+    // The endpoint takes the name up as it opens, and again as it reads the mode.
+    const auto reader = Open(device);
+    const auto movie = ModesOf(reader).at(1);
+    device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Music") + changed);
+    CHECK(reader->put_OpMode(movie.Get()) == S_OK);
+    CHECK(device.Settings().Get(kCurrent) == ModeRecord("Movie") + changed);
+    CHECK(CurrentName(reader) == L"ApoOpMode:Movie/Speakers"s);
+    device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Movie") + first);
+    CHECK(reader->SetDefault() == S_OK);
+    CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music") + first);
+
+    // A name that the other writer deleted stays deleted.
+    CHECK(CurrentName(reader) == L"ApoOpMode:Music/Speakers"s);
+    device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Music"));
+    CHECK(reader->put_OpMode(movie.Get()) == S_OK);
+    CHECK(device.Settings().Get(kCurrent) == ModeRecord("Movie"));
+    device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Movie") + first);
+    CHECK(CurrentName(reader) == L"ApoOpMode:Movie/Speakers"s);
+    device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Movie"));
+    CHECK(reader->SetDefault() == S_OK);
+    CHECK(device.Settings().Get(kCurrent) == ModeRecord("Music"));
+  }
+}
+
 TEST_CASE_FIXTURE(Speakers, "a current mode that cannot be read whole gives the default mode") {
   const Bytes cut = ModeRecord("Movie");
   const Bytes damaged[] = {Bytes{'1', '3', ' ', 'b', 'y', 't', 'e', 's', ' ', 'j', 'u', 'n', 'k'},
