@@ -1,5 +1,6 @@
 #include "model/KVLAPOPublicSettings.h"
 
+#include "model/KVLPropertyRecord.h"
 #include "model/ValueListConversions.h"
 
 namespace {
@@ -27,7 +28,11 @@ bool KVLAPOPublicSettings::SetValue(const KVLQTVValue& value) {
   const std::wstring name = value.GetWideName();
   boost::any current;
   if (!values_.GetValue(name, current)) return false;
-  return record_.Update([&] { values_.SetString(name, value.GetValueText()); });
+  // Taken into the set, a value that no record can hold, such as an empty text, would fail every later
+  // write of the set.
+  const KVLProperty entry{name, value.GetValueText()};
+  if (!IsWritable(entry)) return false;
+  return record_.Update([&] { values_.SetValue(entry.name, entry.value); });
 }
 
 bool KVLAPOPublicSettings::SetValues(const KVLQTVValueList& list) {

@@ -25,7 +25,8 @@ class KVLAPOPublicSettings : private IKVLPropertySetNotify {
   // does not open.
   virtual bool Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingMode& mode);
 
-  // Refuses a name that the store does not hold.
+  // Refuses a name that the store does not hold, and a value that no record can hold; either leaves the
+  // values and the record as they were.
   bool SetValue(const KVLQTVValue& value);
   // Adds names, too.
   bool SetValues(const KVLQTVValueList& list);

@@ -93,18 +93,24 @@ std::optional<Type> ReadType(Bytes field) {
   return std::nullopt;
 }
 
+// The record's type code and data, or no data for a value outside the ten kinds.
+std::pair<Type, Bytes> TypeAndData(const boost::any& value) {
+  std::pair<Type, Bytes> result;
+  VisitPropertyValue(value, [&](Type heldType, const auto& held) { result = {heldType, BytesOf(held)}; });
+  return result;
+}
+
 }  // namespace
 
-bool WritePropertyRecord(const KVLProperty& entry, std::vector<uint8_t>& bytes) {
-  Type type{};
-  Bytes data;
-  VisitPropertyValue(entry.value, [&](Type heldType, const auto& held) {
-    type = heldType;
-    data = BytesOf(held);
-  });
+bool IsWritable(const KVLProperty& entry) {
   const Bytes name = BytesOf(entry.name);
-  if (data.empty() || name.empty() || name.size() > kMaxNameBytes) return false;
+  return !TypeAndData(entry.value).second.empty() && !name.empty() && name.size() <= kMaxNameBytes;
+}
 
+bool WritePropertyRecord(const KVLProperty& entry, std::vector<uint8_t>& bytes) {
+  if (!IsWritable(entry)) return false;
+  const auto [type, data] = TypeAndData(entry.value);
+  const Bytes name = BytesOf(entry.name);
   const KVLPropertyRecord header = {static_cast<uint32_t>(name.size()), sizeof(type),
                                     static_cast<uint32_t>(data.size())};
   for (const Bytes field : {BytesOf(header), name, BytesOf(type), data}) {
@@ -114,11 +120,7 @@ bool WritePropertyRecord(const KVLProperty& entry, std::vector<uint8_t>& bytes) 
 }
 
 std::vector<KVLProperty> WritableEntries(std::vector<KVLProperty> entries) {
-  std::vector<uint8_t> scratch;
-  std::erase_if(entries, [&](const KVLProperty& entry) {
-    scratch.clear();
-    return !WritePropertyRecord(entry, scratch);
-  });
+  std::erase_if(entries, [](const KVLProperty& entry) { return !IsWritable(entry); });
   return entries;
 }
 

@@ -15,10 +15,12 @@ struct KVLPropertyRecord {
 };
 static_assert(sizeof(KVLPropertyRecord) == 12);
 
-// Appends the entry's record. An entry that could not be read back is refused: one with an empty or
-// overlong name, without data, or of a kind outside the ten.
+// Whether an entry can be written so that it reads back: it has a name that is neither empty nor
+// overlong, and data of one of the ten kinds (an empty text has none).
+bool IsWritable(const KVLProperty& entry);
+// Appends the entry's record, or refuses an entry that is not writable.
 bool WritePropertyRecord(const KVLProperty& entry, std::vector<uint8_t>& bytes);
-// The entries without those that WritePropertyRecord refuses, such as an empty text.
+// The entries without those that are not writable.
 std::vector<KVLProperty> WritableEntries(std::vector<KVLProperty> entries);
 
 // Reads the record at the start of `bytes`. `consumed` is its length, or 0 when its header is

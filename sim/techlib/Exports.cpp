@@ -32,7 +32,11 @@ const Block kBlocks[] = {
     {"Broken", Behaviour::NegativeCount, {Switch("BROKEN-Enable")}},
     {"Orvo", Behaviour::WithoutFactor, OrvoControls()},
     {"Tovimar", Behaviour::WithoutFactor, TovimarControls()},
-    {"Vexa3", Behaviour::WithFactor, {Switch("VEXA3-Process Enable"), Percent("VEXA3-Mic Monitor Level")}},
+    // A library may leave a value name empty.
+    {"Vexa3",
+     Behaviour::WithFactor,
+     {Switch("VEXA3-Process Enable"), Percent("VEXA3-Mic Monitor Level"),
+      Choice("VEXA3-Mic Monitor Input", {"VEXA3-Front", ""})}},
 };
 
 // Laid out as a C caller would: a table of functions that take the object first.

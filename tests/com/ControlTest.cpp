@@ -87,6 +87,25 @@ TEST_CASE_FIXTURE(Mode, "a value that is put is in the registry, byte for byte")
               4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'B', 0, 'c', 0,   6,   'x'});
 }
 
+TEST_CASE_FIXTURE(Mode, "an empty value name is refused, and blocks no later write of its mode object") {
+  const auto mode = With({{"A", "1"}, {"VEXA3-Mic Monitor Input", "VEXA3-Front"}});
+  // The library's second name for the input is empty, which no record can hold.
+  const auto input = FindControl(mode, L"VEXA3-Mic Monitor Input");
+  const auto a = FindControl(mode, L"A");
+  CHECK(input->put_Value(1) == E_FAIL);
+  CHECK_FALSE(device->Settings().Get(kMusic).has_value());
+  CHECK(a->put_Value(10) == S_OK);
+  const Bytes stored = TextRecords({{L"A", "10"}, {L"VEXA3-Mic Monitor Input", "VEXA3-Front"}});
+  CHECK(device->Settings().Get(kMusic) == stored);
+
+  // With a record stored, the record stays as it was too.
+  CHECK(input->put_Value(1) == E_FAIL);
+  CHECK(device->Settings().Get(kMusic) == stored);
+  CHECK(ValueOf(FindControl(mode, L"VEXA3-Mic Monitor Input")) == 0);
+  CHECK(input->put_Value(0) == S_OK);
+  CHECK(device->Settings().Get(kMusic) == stored);
+}
+
 TEST_CASE_FIXTURE(Mode,
                   "values are stored as names or numbers, unchecked, and a new system reads them back") {
   const struct {
