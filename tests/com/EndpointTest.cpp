@@ -135,6 +135,22 @@ TEST_CASE_FIXTURE(Speakers, "a current mode that cannot be read whole gives the 
   CHECK(CurrentName(endpoint) == L"ApoOpMode:Music/Speakers"s);
 }
 
+TEST_CASE_FIXTURE(Speakers,
+                  "an entry of an unknown one-byte type has no value, so a mode that it names is not found") {
+  for (const uint8_t type : {10, 0xFF}) {
+    CAPTURE(type);
+    device.Settings().Set(
+        kCurrent, REG_BINARY,
+        TextRecords({{L"VEXA3-Operating Mode", "Movie"}}) + Record(L"VEXA3-Speaker Type", {type}, {'S'}));
+    ComPtr<IKVLOperatingMode> mode;
+    CHECK(endpoint->get_OpMode(&mode) == HRESULT(0x80070490));
+    CHECK(!mode);
+    // Under another name it costs nothing.
+    device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Movie") + Record(L"Engine", {type}, {7}));
+    CHECK(CurrentName(endpoint) == L"ApoOpMode:Movie/Speakers"s);
+  }
+}
+
 TEST_CASE_FIXTURE(Speakers, "a foreign mode object is refused") {
   // As C would make it: no type information lies before its table.
   using Slot = HRESULT (*)(void* self, const IID* iid, void** object);

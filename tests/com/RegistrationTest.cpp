@@ -91,6 +91,13 @@ LSTATUS WINAPI DeleteTreeOrFail(HKEY key, LPCWSTR path) {
   return faults.Fails() ? ERROR_ACCESS_DENIED : RegDeleteTreeW(key, path);
 }
 
+std::string lookedUp;
+
+FARPROC WINAPI RecordLookUp(HMODULE module, LPCSTR name) {
+  if (HIWORD(name)) lookedUp += name + " "s;
+  return GetProcAddress(module, name);
+}
+
 }  // namespace
 
 // The only test that touches the real class keys; all others load the DLL by its path.
@@ -135,6 +142,9 @@ TEST_CASE_FIXTURE(Sandboxed, "registration writes these classes and no others, o
 
   REQUIRE(dll.Call("DllUnregisterServer") == S_OK);
   CHECK(ToUpperCase(Dump(HKEY_CLASSES_ROOT, L"")) == L"[]\n[CLSID]\n[TYPELIB]\n"s);
+  // The type library is no longer registered, which the system reports.
+  CHECK(dll.Call("DllUnregisterServer") == E_INVALIDARG);
+  CHECK(ToUpperCase(Dump(HKEY_CLASSES_ROOT, L"")) == L"[]\n[CLSID]\n[TYPELIB]\n"s);
 }
 
 TEST_CASE_FIXTURE(Sandboxed, "only the word user selects the user's classes, and does so for good") {
@@ -147,6 +157,38 @@ TEST_CASE_FIXTURE(Sandboxed, "only the word user selects the user's classes, and
   CheckClasses(HKEY_CURRENT_USER, kUserClasses, true);
   CheckClasses(HKEY_CLASSES_ROOT, L"", false);
   REQUIRE(dll.Call("DllUnregisterServer") == S_OK);
+  CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
+}
+
+// COM merges the user's classes into HKEY_CLASSES_ROOT, which Wine does not, so here the classes are found
+// as COM would find them.
+TEST_CASE_FIXTURE(
+    Sandboxed, "a registration for the user leads to this DLL, and registers the type library for the user") {
+  const sim::ImportHook lookUp(dll.module(), "GetProcAddress", RecordLookUp);
+  lookedUp.clear();
+  REQUIRE(Install(TRUE, L"user") == S_OK);
+  CHECK(lookedUp == "RegisterTypeLibForUser ");
+  CHECK(TypeLibraryIsRegistered());
+
+  const RegisteredClass& system =
+      *std::ranges::find(kRegisteredClasses, L"KVLAPOSystem", &RegisteredClass::name);
+  wchar_t path[MAX_PATH];
+  LONG size = sizeof(path);
+  REQUIRE(RegQueryValueW(HKEY_CURRENT_USER,
+                         (kUserClasses + L"CLSID\\" + system.clsid + L"\\InprocServer32").c_str(), path,
+                         &size) == ERROR_SUCCESS);
+  const UniqueLibrary server(LoadLibraryW(path));
+  REQUIRE(server.get() == dll.module());
+  ComPtr<IClassFactory> factory;
+  REQUIRE(FindExport<LPFNGETCLASSOBJECT>(server.get(), "DllGetClassObject")(
+              sim::ParseGuid(system.clsid), IID_IClassFactory, &factory) == S_OK);
+  ComPtr<IKVLAPOSystem> object;
+  CHECK(factory->CreateInstance(nullptr, IID_IKVLAPOSystem, &object) == S_OK);
+
+  lookedUp.clear();
+  REQUIRE(Install(FALSE, L"user") == S_OK);
+  CHECK(lookedUp == "UnRegisterTypeLibForUser ");
+  CHECK_FALSE(TypeLibraryIsRegistered());
   CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
 }
 

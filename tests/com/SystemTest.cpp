@@ -96,6 +96,9 @@ TEST_CASE_FIXTURE(Client, "an endpoint is found by its device id in any case, wh
   AddEndpoint(kConfiguration);
   std::wstring id = AddEndpoint(kConfiguration).id;
   const Bstr unlisted(AddEndpoint("<broken").id);
+  // Capture endpoints are neither listed nor found, whatever their configuration.
+  const Bstr microphone(
+      machine.AddEndpoint(L"Microphone", machine.WriteFile(L"mic.xml", kConfiguration), eCapture).id);
   const auto endpoints = Endpoints();
 
   ComPtr<IKVLEndpointInfo> endpoint;
@@ -106,6 +109,7 @@ TEST_CASE_FIXTURE(Client, "an endpoint is found by its device id in any case, wh
   CHECK(endpoints->GetEndpointFromDevice(Bstr(id), &endpoint) == S_OK);
 
   CHECK(endpoints->GetEndpointFromDevice(unlisted, &endpoint) == E_INVALIDARG);
+  CHECK(endpoints->GetEndpointFromDevice(microphone, &endpoint) == E_INVALIDARG);
   CHECK(endpoints->GetEndpointFromDevice(nullptr, &endpoint) == E_POINTER);
   CHECK(endpoints->GetEndpointFromDevice(Bstr(id), nullptr) == E_POINTER);
 }

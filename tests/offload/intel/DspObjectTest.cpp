@@ -152,6 +152,34 @@ TEST_CASE(
   CHECK(rig.Process(kSkylakeLayout.ToControls()) == S_OK);
 }
 
+TEST_CASE("Only a change event that exists when the object is made is set") {
+  IntelRig rig(IntelRig::kBroadwell);
+  IntelRig::changeEvent.reset();
+  rig.Run([&] { return rig.dsp = rig.Create(), S_OK; });
+  IntelRig::changeEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  const Controls mode = kBroadwellLayout.ToControls();
+  CHECK(rig.Process(mode) == S_OK);
+  CHECK(!rig.signalled);
+  CHECK(rig.Put("Process Enable", 1) == S_OK);
+  CHECK(!rig.signalled);
+
+  rig.Run([&] { return rig.dsp = rig.Create(), S_OK; });
+  CHECK(rig.Process(mode) == S_OK);
+  CHECK(rig.signalled);
+}
+
+TEST_CASE("Without the processing library no control has a name, so a mode sends nothing and succeeds") {
+  IntelRig rig(IntelRig::kBroadwell);
+  // With the library this mode fails, for want of a high-pass filter.
+  const Controls lacking = kBroadwellLayout.ToControls();
+  CHECK(rig.Write(lacking) == E_ABORT);
+  CHECK(!rig.signalled);
+  const auto mode = rig.MakeMode(lacking, L"C:\\nowhere");
+  CHECK(rig.Run([&] { return rig.dsp->WriteControls(mode.Get(), nullptr, 0); }) == S_OK);
+  CHECK(rig.traffic == "");
+  CHECK(rig.signalled);
+}
+
 TEST_CASE("The Broadwell module describes itself only with status 0") {
   IntelRig rig(IntelRig::kBroadwell);
   CHECK(Describe(rig) == L"Ostrel BRW/1.2.3");

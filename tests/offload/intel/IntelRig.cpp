@@ -91,8 +91,8 @@ HRESULT IntelRig::Run(const std::function<HRESULT()>& call) {
   return result;
 }
 
-ComPtr<IKVLOperatingMode> IntelRig::MakeMode(const Controls& controls) {
-  return CurrentMode(Open(AddEndpoint(ConfigXml(ModeXml("Music", WithFullNames(controls))))));
+ComPtr<IKVLOperatingMode> IntelRig::MakeMode(const Controls& controls, const wchar_t* libraryFolder) {
+  return CurrentMode(Open(AddEndpoint(ConfigXml(ModeXml("Music", WithFullNames(controls)))), libraryFolder));
 }
 
 HRESULT IntelRig::Write(const Controls& controls, const wchar_t* techName, LONG setDefault) {

@@ -30,7 +30,8 @@ struct IntelRig : Client {
   // Makes one client call, and leaves what it did in `traffic`, `printed` and `signalled`.
   HRESULT Run(const std::function<HRESULT()>& call);
 
-  ComPtr<IKVLOperatingMode> MakeMode(const Controls& controls);
+  // A mode of a new endpoint, on a system whose processing library is in the given folder.
+  ComPtr<IKVLOperatingMode> MakeMode(const Controls& controls, const wchar_t* libraryFolder = L"");
   HRESULT Write(const Controls& controls, const wchar_t* techName = nullptr, LONG setDefault = 0);
   HRESULT Process(const Controls& controls, LONG setDefault = 0);
   HRESULT ProcessXml(const std::string& xml, LONG setDefault = 0);
