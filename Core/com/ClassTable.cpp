@@ -1,5 +1,7 @@
 #include "com/ClassTable.h"
 
+#include <type_traits>
+
 #include "com/CKVLAPOCOMControl.h"
 #include "com/CKVLAPOConfigEnumerator.h"
 #include "com/CKVLAPOConfigProperty.h"
@@ -12,6 +14,8 @@ namespace {
 // Constant-initialised, so handing one out needs no lock.
 template <class Class>
 constinit ClassFactory classObject(ComObject<Class>::CreateInstance);
+// Nothing destroys one, so a host may still release it while the process exits after the DLL's detach.
+static_assert(std::is_trivially_destructible_v<ClassFactory>);
 
 constexpr wchar_t kApartment[] = L"Apartment";
 constexpr wchar_t kBoth[] = L"Both";

@@ -26,11 +26,14 @@ void PlaySilence(IMMDevice& device, HANDLE stopEvent) {
   Require(audioClient->GetBufferSize(&frames));
   Require(audioClient->GetService(__uuidof(IAudioRenderClient), &renderClient));
 
-  // One buffer is enough: a started stream keeps the endpoint running after it has run dry.
-  BYTE* buffer = nullptr;
-  Require(renderClient->GetBuffer(frames, &buffer));
-  std::memset(buffer, 0, size_t{format->nBlockAlign} * frames);
-  renderClient->ReleaseBuffer(frames, 0);
+  // One buffer is enough: a started stream keeps the endpoint running after it has run dry. A buffer of
+  // no frames, as at 0 Hz, comes as a null pointer and has nothing to fill.
+  if (frames > 0) {
+    BYTE* buffer = nullptr;
+    Require(renderClient->GetBuffer(frames, &buffer));
+    std::memset(buffer, 0, size_t{format->nBlockAlign} * frames);
+    renderClient->ReleaseBuffer(frames, 0);
+  }
   audioClient->Start();
   while (WaitForSingleObject(stopEvent, kWaitStepMs) == WAIT_TIMEOUT) continue;
 }

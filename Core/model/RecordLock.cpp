@@ -5,6 +5,7 @@
 
 #include "model/Text.h"
 #include "platform/CriticalSection.h"
+#include "platform/Module.h"
 
 struct SharedRecordLock {
   CriticalSection section;
@@ -20,6 +21,11 @@ struct RecordLockTable {
 } recordLocks;
 
 }  // namespace
+
+RecordLock::~RecordLock() {
+  // While the process exits, the table may have gone before a store that another DLL still held.
+  if (!Module::processIsEnding) Bind({}, {});
+}
 
 void RecordLock::Bind(const std::wstring& keyPath, const std::wstring& valueName) {
   std::wstring name;

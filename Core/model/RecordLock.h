@@ -10,7 +10,7 @@ struct SharedRecordLock;
 class RecordLock {
  public:
   RecordLock() = default;
-  ~RecordLock() { Bind({}, {}); }
+  ~RecordLock();
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;
 

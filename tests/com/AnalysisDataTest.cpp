@@ -325,6 +325,17 @@ TEST_CASE("silence plays on a thread of its own, which ends promptly with the ob
   CHECK(sim::liveReferences.load() == references);
 }
 
+TEST_CASE("a render buffer of no frames, at 0 Hz, is started without being filled") {
+  Speakers speakers({.sampleRate = 0});
+  Signal playing;
+  speakers.engine.onRenderStart = [&] { playing.Set(); };
+  auto analysis = speakers.Analysis();
+  REQUIRE(playing.Wait());
+  CHECK(Spectrum(analysis, 0, {100}) == Levels{kSilence});
+  CHECK(Peaks(analysis) == Levels(8, kSilence));
+  CHECK(FinishesPromptly([&] { analysis.Reset(); }));
+}
+
 TEST_CASE("a failure to open the loopback stream is passed on, a failure to play is not, and neither leaks") {
   Speakers speakers;
   sim::FaultPlan& faults = speakers.client.machine.faults;
