@@ -55,6 +55,28 @@ bool MachineKey::Exists() const {
          RegCloseKey(key) == ERROR_SUCCESS;
 }
 
+void MachineKey::AllowOnlyReading() const {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, WRITE_DAC, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    throw std::runtime_error("cannot open a registry key");
+  }
+  BYTE everyone[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof(everyone);
+  alignas(ACL) BYTE aclBytes[256];
+  const auto acl = reinterpret_cast<ACL*>(aclBytes);
+  SECURITY_DESCRIPTOR descriptor;
+  // Deleting stays allowed, so that the sandbox can go.
+  const bool set = CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidSize) &&
+                   InitializeAcl(acl, sizeof(aclBytes), ACL_REVISION) &&
+                   AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ | DELETE, everyone) &&
+                   InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                   SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+                   RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  if (!set) throw std::runtime_error("cannot restrict a registry key");
+}
+
 void MachineKey::Delete() const { RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str()); }
 
 }  // namespace sim

@@ -30,6 +30,9 @@ struct MachineKey {
   std::optional<Bytes> Get(const std::wstring& name, DWORD type = REG_BINARY) const;
 
   bool Exists() const;
+  // From then on the key, made if need be, can be read and deleted but not written, as by a client that is
+  // not elevated.
+  void AllowOnlyReading() const;
   // Handles that are open on the key fail from then on.
   void Delete() const;
 };

@@ -18,9 +18,13 @@ HRESULT CollectPublicControls(IKVLOperatingMode& mode, std::map<std::wstring, LO
     if (next != S_OK) return FAILED(next) ? next : E_FAIL;
     if (!control) return E_FAIL;
     UniqueBstr name;
-    LONG value = 0;
     control->get_DisplayValue(name.put());
-    if (SUCCEEDED(control->get_Value(&value)) && name && *name.get()) collected[name.get()] = value;
+    // The processing library knows no control without a name, so the DSP has no place for one.
+    if (!name || !*name.get()) continue;
+    LONG value = 0;
+    const HRESULT read = control->get_Value(&value);
+    if (read != S_OK) return FAILED(read) ? read : E_FAIL;
+    collected[name.get()] = value;
   }
   controls = std::move(collected);
   return result;

@@ -91,7 +91,7 @@ const ControlTable kControlTable = {
     [](void*, LONG*) { return E_NOTIMPL; },
     [](void* self, LONG* value) {
       *value = Object::Of(self).answer.value;
-      return S_OK;
+      return Object::Of(self).answer.valueResult;
     },
     [](void*, LONG) { return E_NOTIMPL; },
 };

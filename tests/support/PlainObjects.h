@@ -13,6 +13,7 @@ struct NextAnswer {
   HRESULT result;
   const wchar_t* name = nullptr;  // null: no control is handed out
   LONG value = 0;
+  HRESULT valueResult = S_OK;  // what the control's get_Value returns
 };
 
 // An operating mode whose public controls follow a script. Its enumerator's Next gives the answers in turn,

@@ -1,6 +1,7 @@
 #include "offload/intel/CQMXAPOIntelDSP.h"
 
 #include "model/AudioDevices.h"
+#include "model/Text.h"
 #include "offload/PublicControls.h"
 #include "offload/intel/PeqBands.h"
 #include "offload/intel/ResultLog.h"
@@ -179,7 +180,7 @@ STDMETHODIMP CQMXAPOIntelDSP::WriteControls(IKVLOperatingMode* mode, BSTR techNa
     KVLQTVValueList list;
     for (const auto& [name, number] : collected) list.Set({ToNarrowString(name), number});
     controls_.Clear();
-    return WriteTechnology(techName ? techName : L"", list.GetValues(), setDefault);
+    return WriteTechnology(BstrText(techName), list.GetValues(), setDefault);
   });
   if (result == S_OK) SignalChange();
   return result;

@@ -74,9 +74,11 @@ TEST_CASE_FIXTURE(Rig, "The technology name selects the Broadwell writers") {
   Store({});
 
   const std::string all = "W24 W20 W22 W100 W101 W21 W0 W1 W2 W3 W4 W5 W6 W25 W26";
-  const std::pair<const wchar_t*, std::string> cases[] = {{L"HPF", "W24"},      {L"PEQLEFT", "W25"},
-                                                          {L"PEQRIGHT", "W26"}, {L"PEQALL", "W25 W26"},
-                                                          {L"hpf", all},        {nullptr, all}};
+  // A name counts whole and with case.
+  const std::wstring leftAndZero(L"PEQLEFT\0", 8), highPassAndZeros(L"HPF\0\0", 5);
+  const std::pair<std::optional<std::wstring>, std::string> cases[] = {
+      {L"HPF", "W24"}, {L"PEQLEFT", "W25"}, {L"PEQRIGHT", "W26"}, {L"PEQALL", "W25 W26"},
+      {L"hpf", all},   {std::nullopt, all}, {leftAndZero, all},   {highPassAndZeros, all}};
   for (const auto& [name, expected] : cases) {
     CHECK(Write(kFullMode, name, -1) == S_OK);
     CHECK(traffic == Starred(expected));

@@ -95,10 +95,11 @@ ComPtr<IKVLOperatingMode> IntelRig::MakeMode(const Controls& controls, const wch
   return CurrentMode(Open(AddEndpoint(ConfigXml(ModeXml("Music", WithFullNames(controls)))), libraryFolder));
 }
 
-HRESULT IntelRig::Write(const Controls& controls, const wchar_t* techName, LONG setDefault) {
+HRESULT IntelRig::Write(const Controls& controls, const std::optional<std::wstring>& techName,
+                        LONG setDefault) {
   const ComPtr<IKVLOperatingMode> mode = MakeMode(controls);
-  const UniqueBstr name(SysAllocString(techName));
-  return Run([&] { return dsp->WriteControls(mode.Get(), name.get(), setDefault); });
+  const std::optional<Bstr> name = techName ? std::optional<Bstr>(*techName) : std::nullopt;
+  return Run([&] { return dsp->WriteControls(mode.Get(), name ? name->get() : nullptr, setDefault); });
 }
 
 HRESULT IntelRig::Process(const Controls& controls, LONG setDefault) {

@@ -32,7 +32,9 @@ struct IntelRig : Client {
 
   // A mode of a new endpoint, on a system whose processing library is in the given folder.
   ComPtr<IKVLOperatingMode> MakeMode(const Controls& controls, const wchar_t* libraryFolder = L"");
-  HRESULT Write(const Controls& controls, const wchar_t* techName = nullptr, LONG setDefault = 0);
+  // The technology name may hold zeros; none gives a null BSTR.
+  HRESULT Write(const Controls& controls, const std::optional<std::wstring>& techName = std::nullopt,
+                LONG setDefault = 0);
   HRESULT Process(const Controls& controls, LONG setDefault = 0);
   HRESULT ProcessXml(const std::string& xml, LONG setDefault = 0);
   HRESULT Put(const std::string& name, const Variant& value, LONG setDefault = 0);

@@ -77,8 +77,10 @@ TEST_CASE_FIXTURE(Rig, "Every control of a mode lands in its own Skylake field")
 TEST_CASE_FIXTURE(
     Rig, "A filter's name writes only the Skylake filter blocks; the read-back is never of the default set") {
   const Controls mode = With(kMode, kCustomFilters);
+  const std::string whole =
+      Starred(Replaced(kWrites, "W4 W5", "WF W4 W10 W5")) + " " + kFilters + " WS*" + kReadBack;
   CHECK(Write(mode, L"PEQ", 7) == S_OK);
-  CHECK(traffic == Starred(Replaced(kWrites, "W4 W5", "WF W4 W10 W5")) + " " + kFilters + " WS*" + kReadBack);
+  CHECK(traffic == whole);
   CHECK(IsSpeakerFilter(Stored()[15]));
   CHECK(CascadeDb(Stored()[16], 0, 1, 360) == Decibels(-3.01));
   for (const wchar_t* name : {L"HPF", L"PEQLEFT", L"PEQRIGHT", L"PEQALL"}) {
@@ -87,6 +89,9 @@ TEST_CASE_FIXTURE(
     CHECK(printed == "");
     CHECK(signalled);
   }
+  // A name counts whole, zeros included.
+  CHECK(Write(mode, std::wstring(L"PEQLEFT\0", 8), 7) == S_OK);
+  CHECK(traffic == whole);
 }
 
 TEST_CASE_FIXTURE(Rig, "Levels are mixed, and limited where the DSP needs it") {

@@ -236,7 +236,7 @@ TEST_CASE("An object from the class object has no channel") {
   CHECK(rig.driver.traffic.empty());
 }
 
-TEST_CASE("Only controls with a name and a value count, and without any nothing is sent") {
+TEST_CASE("Only controls with a name count, and without any nothing is sent") {
   QualcommRig rig({{"Unknown To The Library", 1}});
   const auto dsp = rig.Dsp();
   const auto mode = sim::Make<ForeignMode>();
@@ -244,7 +244,8 @@ TEST_CASE("Only controls with a name and a value count, and without any nothing 
 
   CHECK(dsp->WriteControls(nullptr) == E_POINTER);
   CHECK(dsp->WriteControls(rig.mode.Get()) == E_FAIL);
-  mode->entries = {{L"", 1}, {nullptr, 1}, {L"TOVIMAR-Main Tech", 1, E_FAIL}};
+  // Without a name, a value that cannot be read does not matter.
+  mode->entries = {{L"", 1, E_FAIL}, {nullptr, 1, E_FAIL}};
   CHECK(dsp->WriteControls(mode.Get()) == E_FAIL);
   mode->enumeratorResult = E_ACCESSDENIED;
   CHECK(dsp->WriteControls(mode.Get()) == E_ACCESSDENIED);
