@@ -292,6 +292,19 @@ TEST_CASE_FIXTURE(Rig, "The Skylake high-pass and equalisers are designed from t
   }
 }
 
+TEST_CASE_FIXTURE(Rig,
+                  "A Skylake equaliser keeps a peak that passes everything beside bands that ring for long") {
+  REQUIRE(Process(With(With(kMode, kHighPass), With(FlatPeakBands("Left"), FlatPeakBands("Right")))) == S_OK);
+  CHECK(traffic == kTraffic);
+  // Each channel's area of 74 words: the bands, then zeros.
+  std::vector<int32_t> area = kFlatPeakWords;
+  area.resize(74);
+  CHECK(Header(13) == Numbers{1, 4, 1, 1, 24, -1});
+  CHECK(WordsAt(Stored()[13], 20, 74) == area);
+  CHECK(Header(14) == Numbers{1, 24, -1});
+  CHECK(WordsAt(Stored()[14], 3, 74) == area);
+}
+
 TEST_CASE_FIXTURE(Rig, "A Skylake coefficient block that cannot be built is skipped") {
   const Controls mode = With(kMode, kCustomFilters);
   REQUIRE(Process(mode) == S_OK);

@@ -194,6 +194,23 @@ TEST_CASE("A band without a frequency or a Q passes the signal through") {
   }
 }
 
+TEST_CASE("A peak that passes everything goes out beside bands that ring for long") {
+  // At 48 kHz the tangent term of the band at 18 kHz and Q 0.5 is infinite: its zeros cancel its poles on the
+  // unit circle. The band at 100 Hz rings on well past a thousand samples, and the fourth passes the signal.
+  Tovimar values = {{"Link PEQ Enable", 1}};
+  for (const int first : {0, 4}) {
+    SetBand(values, first, 100, 71, -6);
+    SetBand(values, first + 1, 18000, 50, 6);
+    SetBand(values, first + 2, 10000, 71, 3);
+  }
+  const Words channel = {2, 625654080,  -1243558528, 618011008,   2121288192, -1047728192,  //
+                         2, 1073742208, 0,           -1073742208, 0,          1073741824,   //
+                         1, 2011863424, -521529536,  3171928,     651702080,  -370499904,   //
+                         2, 1073741824, 0,           0,           0,          0,            //
+                         4, 1141677312};
+  CHECK(Written(values).at(kPeqId) == Longs({3, 0x10001000, 0x1000}) + Longs(channel) + Longs(channel));
+}
+
 TEST_CASE("A filter that cannot be designed goes out as zeros only while it is off") {
   struct Case {
     uint32_t id;
