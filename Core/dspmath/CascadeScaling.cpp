@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 namespace {
 
@@ -95,11 +94,27 @@ void AccumulateL1Norms(SectionSums sums, const WorkArea& work) {
   sums[2] += L1Sum(work.S2Record());
 }
 
-// Runs an impulse through the cascade until it has died away; false if it does not. A section that cannot die
-// away ends the measurement once the shortest one has run, with true only if the response is silent by then.
+// Whether each section that cannot die away is silent on its own once the shortest measurement has run. Such
+// a section can still be sound: zeros that all but cancel its poles leave it a plain gain with a ring far
+// below silence, and it is then measured with the others. One that is not silent would run the measurement to
+// its bound. Each section runs from the zeroed state of a fresh work area.
+bool EndlessSectionsFallSilent(BiquadCascade cascade, size_t sections, const WorkArea& work) {
+  for (size_t i = 0; i < sections; ++i) {
+    const BiquadSection section = SectionAt(cascade, i);
+    if (CanDieAway(section)) continue;
+    for (int blocks = 0; blocks < kMinBlocks; ++blocks) {
+      std::ranges::fill(work.Signal(), 0.0f);
+      if (blocks == 0) work.Signal()[0] = 1;
+      FilterImpulseBlock(section, work.State(i), work);
+    }
+    // A response that is not a number is not silent either.
+    if (!(L1Sum(work.Signal()) <= kSilence)) return false;
+  }
+  return true;
+}
+
+// Runs an impulse through the cascade until it has died away; false if it does not.
 bool MeasureL1Norms(BiquadCascade cascade, size_t sections, const WorkArea& work) {
-  const bool endless = !std::ranges::all_of(std::views::iota(size_t{0}, sections),
-                                            [&](size_t i) { return CanDieAway(SectionAt(cascade, i)); });
   work.Signal()[0] = 1;
   for (int blocks = 1; blocks <= kMaxBlocks; ++blocks) {
     for (size_t i = 0; i < sections; ++i) {
@@ -107,10 +122,7 @@ bool MeasureL1Norms(BiquadCascade cascade, size_t sections, const WorkArea& work
       AccumulateL1Norms(work.Sums(i), work);
       if (!AllFinite(work.Sums(i))) return false;
     }
-    if (blocks >= kMinBlocks) {
-      if (L1Sum(work.Signal()) <= kSilence) return true;
-      if (endless) return false;
-    }
+    if (blocks >= kMinBlocks && L1Sum(work.Signal()) <= kSilence) return true;
     std::ranges::fill(work.Signal(), 0.0f);
   }
   return false;
@@ -130,6 +142,7 @@ void ApplyCascadeScaling(BiquadCascade cascade, size_t sections, const WorkArea&
 }  // namespace
 
 bool ScaleCascadeL1(BiquadCascade cascade, size_t sections, std::span<float> work) {
+  if (!EndlessSectionsFallSilent(cascade, sections, WorkArea(work, sections))) return false;
   const WorkArea area(work, sections);
   if (!MeasureL1Norms(cascade, sections, area)) return false;
   ApplyCascadeScaling(cascade, sections, area);

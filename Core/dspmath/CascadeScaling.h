@@ -14,7 +14,7 @@ constexpr size_t ScalingWorkFloats(size_t sections) { return 5 * sections + 384;
 // ScalingWorkFloats(sections) floats.
 //
 // Returns false, and leaves the cascade unusable, if its response is not finite, is all zero or does not die
-// away. A section whose poles lie on or outside the unit circle counts as one that does not die away, unless
-// its zeros cancel them exactly: it is refused once the shortest measurement has run, unless the response is
-// silent by then.
+// away. A section whose poles lie on or outside the unit circle, unless its zeros cancel them exactly, is
+// refused at once if its own impulse response is not silent after the shortest measurement; one that is
+// silent by then is measured with the cascade like any other.
 [[nodiscard]] bool ScaleCascadeL1(BiquadCascade cascade, size_t sections, std::span<float> work);

@@ -146,10 +146,10 @@ HRESULT CKVLAPOQCDSP::SendFilter(const QCFilterMessage<Message>& filter, QCContr
 template <class Message>
 HRESULT CKVLAPOQCDSP::SendWithSpeakerModels(const QCFilterMessage<Message>& feature,
                                             QCControlMessage::Flag flag, bool enabled) {
-  // The models travel with the technology's other settings, so they go out in any case; a bass
-  // enhancement that is on would play nothing through them.
+  // The models travel with the technology's other settings, so they go out in any case. Only a message that
+  // is switched on is used, and a bass enhancement that is on would play nothing through its models.
   const HRESULT result = SendFeature(feature.message, flag, enabled);
-  return controls_.IsOn(kBassEnable) && !feature.designed ? E_FAIL : result;
+  return enabled && controls_.IsOn(kBassEnable) && !feature.designed ? E_FAIL : result;
 }
 
 template <class Message>

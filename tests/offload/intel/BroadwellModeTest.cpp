@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "dspmath/FilterDesign.h"
 #include "tests/dspmath/FilterResponse.h"
 #include "tests/offload/intel/IntelRig.h"
 
@@ -332,6 +333,30 @@ TEST_CASE_FIXTURE(Rig, "SetPEQ refuses at once a band that never dies away") {
   // the section goes out as it is.
   CHECK(SetPEQ(*this, 0, Floats({3, 0}), Floats({100, 1}), Longs({1, 1000})) == E_INVALIDARG);
   CHECK(traffic == "");
+}
+
+TEST_CASE_FIXTURE(Rig, "A peak that passes everything goes out beside bands that ring for long") {
+  const Bytes expected = Words({3}) + Words(kFlatPeakWords);
+  CHECK(SetPEQ(*this, 0, Floats({-6, 6, 3}), Floats({0.71f, 0.5f, 0.71f}), Longs({100, 18000, 10000})) ==
+        S_OK);
+  CHECK(traffic == "W25");
+  CHECK(Stored()[25] == expected);
+
+  // The words keep the response of the float design.
+  const BiquadBand bands[] = {{BiquadType::LowShelf, 100, 0.71f, -6, 0},
+                              {BiquadType::Traditional, 18000, 0.5f, 6, 0},
+                              {BiquadType::HighShelf, 10000, 0.71f, 3, 0}};
+  std::array<float, 16> design;
+  REQUIRE(DesignBiquadBands({3, bands, kTestRate}, design) == 0);
+  for (double hertz = 20; hertz <= 23000; hertz *= 1.05) {
+    CAPTURE(hertz);
+    CHECK(std::abs(CascadeDb(expected, 1, 3, hertz) - LevelDb(design, hertz)) < 0.005);
+  }
+
+  CHECK(Process(With(kFullMode, With(FlatPeakBands("Left"), FlatPeakBands("Right")))) == S_OK);
+  CHECK(traffic == kFullTraffic);
+  CHECK(Stored()[25] == expected);
+  CHECK(Stored()[26] == expected);
 }
 
 TEST_CASE("SetPEQ fails on a machine without the Broadwell driver") {

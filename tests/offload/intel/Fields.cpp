@@ -71,6 +71,18 @@ Controls PeqBand(const std::string& channel, int index, int hertz, int tenthsOfD
           {band + "Type", type}};
 }
 
+Controls FlatPeakBands(const std::string& channel) {
+  Controls bands = With(PeqBand(channel, 0, 100, -60, "ORVO-Low Shelf"), PeqBand(channel, 1, 18000, 60));
+  bands.merge(PeqBand(channel, 2, 10000, 30, "ORVO-High Shelf"));
+  return With(bands, {{"PEQ " + channel + " Band 1 Q Factor", "50"}});
+}
+
+const std::vector<int32_t> kFlatPeakWords = {
+    2, 703883584,  -1394679424, 690880448,   2119315584, -1045830336,  //
+    2, 1073742080, 0,           -1073742080, 0,          1073741824,   //
+    1, 2012406016, -758001216,  233990992,   415035488,  -202347984,   //
+    3, 2116025472};
+
 Bytes Words(const std::vector<int32_t>& words) { return sim::BytesAt(words.data(), 4 * words.size()); }
 
 double CascadeDb(const Bytes& bytes, size_t firstWord, size_t sections, double hertz) {

@@ -53,6 +53,13 @@ Controls With(Controls controls, const Controls& changes);
 
 Controls PeqBand(const std::string& channel, int index, int hertz, int tenthsOfDb, const char* type = "0");
 
+// A low shelf at 100 Hz and -6 dB, a peak at 18 kHz, Q 0.5 and +6 dB, and a high shelf at 10 kHz and +3 dB,
+// the shelves of slope 0.71. At 48 kHz the peak's tangent term is infinite: its zeros cancel its poles on the
+// unit circle, and it passes everything at +6 dB. The low shelf rings on well past a thousand samples.
+Controls FlatPeakBands(const std::string& channel);
+// Their words: three sections and the gain pair.
+extern const std::vector<int32_t> kFlatPeakWords;
+
 Bytes Words(const std::vector<int32_t>& words);
 // `count` words from the one at `first`.
 template <class Word = int32_t>

@@ -142,17 +142,16 @@ TEST_CASE_FIXTURE(Rig, "Optional Skylake blocks are kept, or get defaults when t
     CHECK(Stored()[10] == Words({0, 25, 0, 0}));
     CHECK(Half(12, 14) == 16423);
   }
-  SUBCASE("the advanced gains are kept only from a reply that reaches past the tone gain") {
+  SUBCASE("of the advanced gains, each word that a reply holds whole is kept") {
     const Blocks held = kSkylakeLayout.ToBlocks(0xEE);
-    for (const size_t bytes : {12, 15, 16, 24}) {
+    for (const size_t bytes : {1, 2, 8, 15, 16, 24}) {
       CAPTURE(bytes);
-      const bool kept = bytes >= 16;
       Blocks reply = held;
       reply[12].resize(bytes);
       Store(reply);
       REQUIRE(Process(mode) == S_OK);
-      CHECK(Half(12, 0) == (kept ? sim::Read<int16_t>(held.at(12), 0) : 0));
-      CHECK(Half(12, 14) == (kept ? sim::Read<int16_t>(held.at(12), 14) : 16423));
+      CHECK(Half(12, 0) == (bytes >= 2 ? sim::Read<int16_t>(held.at(12), 0) : 0));
+      CHECK(Half(12, 14) == (bytes >= 16 ? sim::Read<int16_t>(held.at(12), 14) : 16423));
     }
   }
   CHECK(printed == WholeLog());
@@ -295,6 +294,19 @@ TEST_CASE_FIXTURE(Rig, "The Skylake high-pass and equalisers are designed from t
     CHECK(Write(With(filters, {{"HPF Order", order}}), L"HPF") == E_FAIL);
     CHECK(traffic == "");
   }
+}
+
+TEST_CASE_FIXTURE(Rig,
+                  "A Skylake equaliser keeps a peak that passes everything beside bands that ring for long") {
+  REQUIRE(Process(With(With(kMode, kHighPass), With(FlatPeakBands("Left"), FlatPeakBands("Right")))) == S_OK);
+  CHECK(traffic == kTraffic);
+  // Each channel's area of 74 words: the bands, then zeros.
+  std::vector<int32_t> area = kFlatPeakWords;
+  area.resize(74);
+  CHECK(Header(13) == Numbers{1, 4, 1, 1, 24, -1});
+  CHECK(WordsAt(Stored()[13], 20, 74) == area);
+  CHECK(Header(14) == Numbers{1, 24, -1});
+  CHECK(WordsAt(Stored()[14], 3, 74) == area);
 }
 
 TEST_CASE_FIXTURE(Rig, "A Skylake coefficient block that cannot be built is skipped") {

@@ -194,6 +194,23 @@ TEST_CASE("A band without a frequency or a Q passes the signal through") {
   }
 }
 
+TEST_CASE("A peak that passes everything goes out beside bands that ring for long") {
+  // At 48 kHz the tangent term of the band at 18 kHz and Q 0.5 is infinite: its zeros cancel its poles on the
+  // unit circle. The band at 100 Hz rings on well past a thousand samples, and the fourth passes the signal.
+  Tovimar values = {{"Link PEQ Enable", 1}};
+  for (const int first : {0, 4}) {
+    SetBand(values, first, 100, 71, -6);
+    SetBand(values, first + 1, 18000, 50, 6);
+    SetBand(values, first + 2, 10000, 71, 3);
+  }
+  const Words channel = {2, 625654080,  -1243558528, 618011008,   2121288192, -1047728192,  //
+                         2, 1073742208, 0,           -1073742208, 0,          1073741824,   //
+                         1, 2011863424, -521529536,  3171928,     651702080,  -370499904,   //
+                         2, 1073741824, 0,           0,           0,          0,            //
+                         4, 1141677312};
+  CHECK(Written(values).at(kPeqId) == Longs({3, 0x10001000, 0x1000}) + Longs(channel) + Longs(channel));
+}
+
 TEST_CASE("A filter that cannot be designed goes out as zeros only while it is off") {
   struct Case {
     uint32_t id;
@@ -237,7 +254,8 @@ TEST_CASE("A filter that cannot be designed goes out as zeros only while it is o
 }
 
 TEST_CASE(
-    "Speaker models that are no speaker's go out, and fail the write while the bass enhancement is on") {
+    "Speaker models that are no speaker's go out, and fail the write while a message that is on carries "
+    "them and the bass enhancement is on") {
   // At 0 Hz: b 0 and a 1 saturated, then each resonator's gain 0/0 as 0, 2 r cos(theta) = 2 saturated, -r^2 =
   // -1.
   const Words zeroHertz = {0, INT32_MAX, 0, INT32_MAX, -(1 << 30), 0, INT32_MAX, -(1 << 30)};
@@ -252,30 +270,36 @@ TEST_CASE(
       {{{"KDHD Speaker Audio Custom Size", 120}, {"KDHD Split Analysis Enable", 1}}, E_FAIL},
       {{{"KDHD Speaker Audio Custom Size", 120}}, S_OK},  // the analysis size is not used
   };
-  for (int number = 0; const auto& row : cases) {
-    ++number;
-    CAPTURE(number);
-    std::map<uint32_t, Bytes> sent[2];
-    for (const int bass : {0, 1}) {
-      Tovimar values = row.sizes;
-      values.insert({{"Main Tech", 1}, {"KDHD Enable", bass}});
-      QualcommRig rig(values);
-      CHECK(rig.Write() == (bass ? row.result : S_OK));
-      CHECK(rig.SentIds() == std::vector{kZelmahdxId, kQnhpId, kControlId});
-      CHECK(rig.Flags() == 0x02);
-      sent[bass] = rig.driver.parameters;
-    }
-    // The switch is the one difference.
-    for (const uint32_t id : {kZelmahdxId, kQnhpId}) {
-      Bytes message = sent[1].at(id);
-      message[0] ^= 0x04;
-      CHECK(message == sent[0].at(id));
-    }
-    if (number <= 2) {
-      CHECK(sent[1].at(kZelmahdxId) == Longs({0x184}) + Shorts({32767, 32767, 32767, 0, 0, 0, 0, 0}) +
-                                           Longs({0x40000000}) + Shorts({0, 0}) + models);
-      CHECK(sent[1].at(kQnhpId) == Longs({0x04}) + Shorts({32767, 32767, 32767, 0, 0, 0}) +
-                                       Longs({0x10000000}) + Shorts({0, 0}) + models);
+  // Each technique and the flags it sets: 1 switches on the enhancer's message, 4 the headphone processing's,
+  // and the others neither.
+  const std::pair<int, int> techniques[] = {{0, 0}, {1, 0x02}, {2, 0}, {4, 0x04}};
+  for (const auto& [technique, flags] : techniques) {
+    CAPTURE(technique);
+    for (int number = 0; const auto& row : cases) {
+      ++number;
+      CAPTURE(number);
+      std::map<uint32_t, Bytes> sent[2];
+      for (const int bass : {0, 1}) {
+        Tovimar values = row.sizes;
+        values.insert({{"Main Tech", technique}, {"KDHD Enable", bass}});
+        QualcommRig rig(values);
+        CHECK(rig.Write() == (bass && flags != 0 ? row.result : S_OK));
+        CHECK(rig.SentIds() == std::vector{kZelmahdxId, kQnhpId, kControlId});
+        CHECK(rig.Flags() == flags);
+        sent[bass] = rig.driver.parameters;
+      }
+      // The switch is the one difference.
+      for (const uint32_t id : {kZelmahdxId, kQnhpId}) {
+        Bytes message = sent[1].at(id);
+        message[0] ^= 0x04;
+        CHECK(message == sent[0].at(id));
+      }
+      if (number <= 2) {
+        CHECK(sent[1].at(kZelmahdxId) == Longs({0x184}) + Shorts({32767, 32767, 32767, 0, 0, 0, 0, 0}) +
+                                             Longs({0x40000000}) + Shorts({0, 0}) + models);
+        CHECK(sent[1].at(kQnhpId) == Longs({0x04}) + Shorts({32767, 32767, 32767, 0, 0, 0}) +
+                                         Longs({0x10000000}) + Shorts({0, 0}) + models);
+      }
     }
   }
 }

@@ -221,7 +221,8 @@ HRESULT QMXAPOIntelDriverInterface_SKL::SetModuleStatus(uint8_t enable, uint8_t 
 }
 
 HRESULT QMXAPOIntelDriverInterface_SKL::GetParameterBlock(uint32_t parameterId, std::span<std::byte> buffer,
-                                                          uint8_t setDefault, size_t leastBytes) {
+                                                          uint8_t setDefault, size_t leastBytes,
+                                                          size_t* received) {
   if (buffer.size() > kMaxParameterBytes) return E_FAIL;
   ULONG returned = 0;
   const HRESULT result = Send(waveFilter_.Get(), {kParameter, kGet, kOfParameter},
@@ -234,6 +235,7 @@ HRESULT QMXAPOIntelDriverInterface_SKL::GetParameterBlock(uint32_t parameterId, 
     return E_FAIL;
   }
   std::copy_n(readBuffer.data, length, buffer.begin());
+  if (received) *received = length;
   return result;
 }
 

@@ -35,10 +35,11 @@ class QMXAPOIntelDriverInterface_SKL {
   HRESULT GetModuleStatus(uint8_t& enabled, uint8_t setDefault);
   HRESULT SetModuleStatus(uint8_t enable, uint8_t setDefault);
 
-  // A block shorter than the buffer fills only its start. A reply without data, with more than the buffer
-  // holds, or with fewer than leastBytes is E_FAIL. After any failure the buffer is as it was.
+  // A block shorter than the buffer fills only its start, and received, where given, takes its length. A
+  // reply without data, with more than the buffer holds, or with fewer than leastBytes is E_FAIL. After any
+  // failure the buffer and received are as they were.
   HRESULT GetParameterBlock(uint32_t parameterId, std::span<std::byte> buffer, uint8_t setDefault,
-                            size_t leastBytes = 1);
+                            size_t leastBytes = 1, size_t* received = nullptr);
   // More than kMaxParameterBytes are not sent.
   HRESULT SetParameterBlock(uint32_t parameterId, std::span<const std::byte> data, uint8_t setDefault);
 

@@ -20,6 +20,15 @@ class SkylakeTransfers : public Transfers {
     return channel_.GetParameterBlock(IdOf(block).id, WritableBytesOf(block), setDefault_, leastBytes);
   }
 
+  // Fills the start of the block with what the DSP shows, and gives the number of bytes: 0 when the read
+  // fails.
+  template <class Block>
+  size_t GetStart(Block& block) {
+    size_t received = 0;
+    channel_.GetParameterBlock(IdOf(block).id, WritableBytesOf(block), setDefault_, 1, &received);
+    return received;
+  }
+
   // For a block that is changed and written back whole.
   template <class Block>
   HRESULT GetWhole(Block& block) {

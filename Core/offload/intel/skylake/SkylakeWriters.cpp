@@ -194,12 +194,16 @@ HRESULT SetORVOHdLmtControls(const KVLQTVValueMap& values, SkylakeTransfers& dsp
 HRESULT SetORVOAdvGainControls(const KVLQTVValueMap& values, SkylakeTransfers& dsp) {
   return Write<AdvGainBlock>(dsp, "QMXAPOIntelDSP_SKL::SetORVOAdvGainControls", [&](AdvGainBlock& block) {
     // Like the tone block, its input gain is optional. Of a fetched block, only the reserved word and the
-    // tone gain are kept, so the DSP's reply must reach to the end of the tone gain.
+    // tone gain are kept, each where the DSP's reply holds it whole: a part of a word would go back as a
+    // value that the DSP never had. Without the tone gain, its default stands in.
     constexpr uint16_t kMinus6Db = 16423;
-    constexpr size_t kKeptBytes = offsetof(AdvGainBlock, toneInputGain) + sizeof(block.toneInputGain);
-    if (!Attempt([&] { block.toneInputGain = ReadGain("ORVO-Tone Input Gain", values); }) &&
-        FAILED(dsp.Get(block, kKeptBytes))) {
-      block.toneInputGain = kMinus6Db;
+    constexpr size_t kReservedEnd = offsetof(AdvGainBlock, reserved) + sizeof(AdvGainBlock::reserved);
+    constexpr size_t kToneEnd = offsetof(AdvGainBlock, toneInputGain) + sizeof(AdvGainBlock::toneInputGain);
+    if (!Attempt([&] { block.toneInputGain = ReadGain("ORVO-Tone Input Gain", values); })) {
+      AdvGainBlock fetched = {};
+      const size_t received = dsp.GetStart(fetched);
+      if (received >= kReservedEnd) block.reserved = fetched.reserved;
+      block.toneInputGain = received >= kToneEnd ? fetched.toneInputGain : kMinus6Db;
     }
     block.zelmaInputGain = ReadGain("ORVO-ZELMAHD Input Gain", values);
     block.vxhdInputGain = ReadGain("ORVO-VXHD Input Gain", values);
