@@ -8,5 +8,7 @@ bool KVLAPOGlobalSettings::OpenGlobal(const KVLAPOEndpointInfo& endpoint) {
   defaultList_.Set({kProcessEnable, 1L});
   defaultList_.Set({kMicMonitorEnable, 0L});
   StoreValueList(defaultList_, values_);
-  return record_.Open(endpoint.settingsKeyPath, L"KvlApoGlobal", /*addMissing=*/true);
+  // The record's other names are not taken up but passed on as they are stored at each write: held, they
+  // would be written back from memory over another writer's newer value, or after it deleted them.
+  return record_.Open(endpoint.settingsKeyPath, L"KvlApoGlobal", /*addMissing=*/false);
 }

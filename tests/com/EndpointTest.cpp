@@ -75,13 +75,7 @@ TEST_CASE_FIXTURE(Speakers, "the current mode is kept in the registry") {
 
 TEST_CASE_FIXTURE(Speakers,
                   "setting a mode leaves the record's other names as another writer last stored them") {
-  // A number, a number of a named type, and a text with bytes after its end; each is then changed.
-  const std::pair<Bytes, Bytes> names[] = {
-      {Record(L"Engine", {0}, {7, 0, 0, 0}), Record(L"Engine", {0}, {8, 0, 0, 0})},
-      {Record(L"Engine", {'.', 'J'}, {7, 0, 0, 0}), Record(L"ENGINE", {'.', 'J'}, {9, 0, 0, 0})},
-      {Record(L"Engine", {6}, {'a'}), Record(L"Engine", {6}, {'b', 0, 'c'})},
-  };
-  for (const auto& [first, changed] : names) {
+  for (const auto& [first, changed] : ChangesOfAnotherWriter()) {
     CAPTURE(first);
     device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Music") + first);
     // The endpoint takes the name up as it opens, and again as it reads the mode.

@@ -113,6 +113,26 @@ TEST_CASE_FIXTURE(Music, "a write keeps the names that only the record holds, an
   CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "1"}, {L"B", "2"}, {L"Hidden", "3"}}) + engine);
 }
 
+TEST_CASE_FIXTURE(Music,
+                  "switching processing leaves the global record's other names as another writer last "
+                  "stored them") {
+  for (const auto& [first, changed] : ChangesOfAnotherWriter()) {
+    CAPTURE(first);
+    device.Settings().Set(kGlobal, REG_BINARY, GlobalRecord("1") + first);
+    // The mode reads the record as it is made.
+    const auto reader = CurrentMode(endpoint);
+    device.Settings().Set(kGlobal, REG_BINARY, GlobalRecord("1") + changed);
+    CHECK(reader->put_APOEnable(0) == S_OK);
+    CHECK(device.Settings().Get(kGlobal) == GlobalRecord("0") + changed);
+    CHECK(Get(reader, &IKVLOperatingMode::get_APOEnable) == 0);
+
+    // A name that the other writer deleted stays deleted.
+    device.Settings().Set(kGlobal, REG_BINARY, GlobalRecord("0"));
+    CHECK(reader->put_APOEnable(1) == S_OK);
+    CHECK(device.Settings().Get(kGlobal) == GlobalRecord("1"));
+  }
+}
+
 TEST_CASE_FIXTURE(Music, "an entry that cannot be written back blocks no write") {
   // Texts whose data begins with a zero, as another writer may store an empty text.
   const std::function<Bytes(const std::wstring&)> emptyTexts[] = {

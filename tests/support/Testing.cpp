@@ -54,6 +54,14 @@ Bytes TextRecords(const std::vector<std::pair<std::wstring, std::string>>& entri
   return bytes;
 }
 
+std::vector<std::pair<Bytes, Bytes>> ChangesOfAnotherWriter() {
+  return {
+      {Record(L"Engine", {0}, {7, 0, 0, 0}), Record(L"Engine", {0}, {8, 0, 0, 0})},
+      {Record(L"Engine", {'.', 'J'}, {7, 0, 0, 0}), Record(L"ENGINE", {'.', 'J'}, {9, 0, 0, 0})},
+      {Record(L"Engine", {6}, {'a'}), Record(L"Engine", {6}, {'b', 0, 'c'})},
+  };
+}
+
 std::string ControlsXml(const Controls& controls, const std::string& attributes) {
   std::string xml;
   for (const auto& [name, text] : controls) {

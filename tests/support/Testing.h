@@ -52,6 +52,9 @@ Enum OutOfRange(uint32_t number) {
 Bytes Record(const std::wstring& name, const Bytes& type, const Bytes& data);
 Bytes TextRecords(const std::vector<std::pair<std::wstring, std::string>>& entries);
 Bytes operator+(Bytes first, const Bytes& second);
+// A name of another writer's record, as it first stores it and as it then changes it: a number, a number
+// of a named type under another case, and a text with bytes after its end.
+std::vector<std::pair<Bytes, Bytes>> ChangesOfAnotherWriter();
 
 // Configuration files. Controls are names with their texts.
 using Controls = std::map<std::string, std::string>;
