@@ -48,10 +48,11 @@ class WorkArea {
   std::span<float> sums_;
 };
 
-// Poles on or outside the unit circle do not die away, and measuring them runs to the bound. Rounding lets
-// the float response of some fade all the same; they are refused too, as the coefficients that go out keep
-// their poles where they are. Zeros that cancel them exactly make the section a plain gain of b0, which is
-// measured like any other section.
+// Poles on or outside the unit circle do not die away, and measuring them runs to the bound. Such a section
+// is measured only if its own response is silent by the end of the shortest measurement, as when zeros all
+// but cancel its poles; one whose float response fades by rounding only later is refused, as the coefficients
+// that go out keep their poles where they are. Zeros that cancel the poles exactly make the section a plain
+// gain of b0, which is measured like any other section.
 bool CanDieAway(BiquadSection section) {
   // The product of two floats is exact in double.
   const double b0 = section[0], b1 = section[1], b2 = section[2], a1 = section[3], a2 = section[4];

@@ -272,7 +272,7 @@ TEST_CASE(
   };
   // Each technique and the flags it sets: 1 switches on the enhancer's message, 4 the headphone processing's,
   // and the others neither.
-  const std::pair<int, int> techniques[] = {{0, 0}, {1, 0x02}, {2, 0}, {4, 0x04}};
+  const std::pair<int, int> techniques[] = {{0, 0}, {1, 0x02}, {2, 0}, {3, 0}, {4, 0x04}, {5, 0}};
   for (const auto& [technique, flags] : techniques) {
     CAPTURE(technique);
     for (int number = 0; const auto& row : cases) {
