@@ -139,3 +139,29 @@ TEST_CASE_FIXTURE(Mode, "another writer's values arrive with the next enumerator
   CHECK(ValueOf(plain) == 9);
   CHECK(ValueOf(enumerated) == 1);
 }
+
+TEST_CASE_FIXTURE(Mode, "every listing shows what is stored by then, whoever stored it") {
+  const auto mode = With({{"A", "1"}, {"ORVO-KDHD Mode", "ORVO-Mono"}});
+  const auto listing = [&] {
+    std::wstring values;
+    for (const auto& control : Drain<IKVLAPOControl>(ControlsOf(mode)))
+      values += std::to_wstring(ValueOf(control)) + L";";
+    return values;
+  };
+  CHECK(listing() == L"1;0;");
+  CHECK(listing() == L"1;0;");
+  device->Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "9"}, {L"ORVO-KDHD Mode", "ORVO-Stereo"}}));
+  CHECK(listing() == L"9;1;");
+  device->Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "1"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}));
+  CHECK(listing() == L"1;0;");
+  REQUIRE(FindControl(CurrentMode(Open(*device)), L"A")->put_Value(7) == S_OK);
+  CHECK(listing() == L"7;0;");
+  REQUIRE(FindControl(mode, L"ORVO-KDHD Mode")->put_Value(1) == S_OK);
+  CHECK(listing() == L"7;1;");
+  // The defaults stand in for the stored values only until the next listing of another type.
+  CHECK(ValueOf(FindControl(mode, L"A", kKVLAPO_Cont_Default)) == 1);
+  CHECK(listing() == L"7;1;");
+  // An empty record leaves the values as they were last read.
+  device->Settings().Set(kMusic, REG_BINARY, {});
+  CHECK(listing() == L"7;1;");
+}
