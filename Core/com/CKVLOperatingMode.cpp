@@ -46,7 +46,7 @@ void CKVLOperatingMode::Init(CKVLCOMEndpointInfo& endpoint,
   owner_ = &endpoint;
   definition_ = std::move(definition);
   publicSettings_.Open(endpoint.GetRecord(), *definition_);
-  publicSettings_.GetValues(modeValues_, /*clearFirst=*/true);
+  RefreshModeValues();
   if (globalSettings_.OpenGlobal(endpoint.GetRecord()))
     globalSettings_.GetValues(globalValues_, /*clearFirst=*/true);
 }
@@ -80,8 +80,14 @@ bool CKVLOperatingMode::SetControlValueByName(const KVLQTVValue& control, const 
 bool CKVLOperatingMode::Store(const KVLQTVValue& value) {
   KVLQTVValue* current = modeValues_.Find(value.GetName());
   if (!current) return false;
+  listedValues_.reset();
   *current = value;
   return publicSettings_.SetValue(value);
+}
+
+void CKVLOperatingMode::RefreshModeValues() {
+  // Unknown until it is done, so that a list left half filled is not kept.
+  listedValues_ = publicSettings_.RefreshValues(modeValues_, std::exchange(listedValues_, std::nullopt));
 }
 
 STDMETHODIMP CKVLOperatingMode::get_KVLAPOControlEnumerator(KVLAPOControlType type,
@@ -90,9 +96,10 @@ STDMETHODIMP CKVLOperatingMode::get_KVLAPOControlEnumerator(KVLAPOControlType ty
   if (!enumerator) return E_POINTER;
   return ComBoundary([&] {
     if (type == kKVLAPO_Cont_Default) {
+      listedValues_.reset();
       publicSettings_.GetDefaultValues(modeValues_, /*clearFirst=*/true);
     } else {
-      publicSettings_.GetValues(modeValues_, /*clearFirst=*/true);
+      RefreshModeValues();
     }
     return CKVLAPOControlEnumerator::CreateInstanceFor(type, *this).CopyTo(enumerator);
   });
@@ -106,7 +113,7 @@ STDMETHODIMP CKVLOperatingMode::RestoreDefaults() {
   return ComBoundary([&] {
     const KVLQTVValueList& defaults = definition_->GetAllControls();
     const bool stored = defaults.empty() || publicSettings_.SetValues(defaults);
-    publicSettings_.GetValues(modeValues_, /*clearFirst=*/true);
+    RefreshModeValues();
     return stored ? S_OK : E_FAIL;
   });
 }

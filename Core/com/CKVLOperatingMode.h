@@ -44,11 +44,16 @@ class CKVLOperatingMode : public IKVLOperatingMode {
  private:
   void Init(CKVLCOMEndpointInfo& endpoint, std::shared_ptr<const KVLAPOOperatingMode> definition);
   bool Store(const KVLQTVValue& value);
+  // The mode values from the public settings, as they are stored now.
+  void RefreshModeValues();
 
   ComPtr<CKVLCOMEndpointInfo> owner_;
   std::shared_ptr<const KVLAPOOperatingMode> definition_;
   KVLAPOPublicSettings publicSettings_;
   KVLAPOGlobalSettings globalSettings_;
   KVLQTVValueList modeValues_;
+  // What the public settings said when they last filled the mode values, while nothing else has
+  // changed them since.
+  std::optional<uint64_t> listedValues_;
   KVLQTVValueList globalValues_;
 };
