@@ -3,11 +3,21 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <span>
+
+namespace {
+
+// Each byte is the character of that number, up to the first zero.
+std::span<const unsigned char> Latin1(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+}  // namespace
 
 std::wstring ToWideString(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  return std::wstring(bytes, bytes + text.size());
+  const auto characters = Latin1(text);
+  return std::wstring(characters.begin(), characters.end());
 }
 
 std::string ToNarrowString(std::wstring_view text) {
@@ -57,5 +67,10 @@ HRESULT CopyToBstr(const std::wstring& text, BSTR* result) {
 }
 
 HRESULT CopyNarrowToBstr(const std::string& text, BSTR* result) {
-  return CopyToBstr(ToWideString(text), result);
+  if (!result) return E_POINTER;
+  const auto characters = Latin1(text);
+  *result = SysAllocStringLen(nullptr, static_cast<UINT>(characters.size()));
+  if (!*result) return E_OUTOFMEMORY;
+  std::ranges::copy(characters, *result);
+  return S_OK;
 }
