@@ -13,6 +13,13 @@ std::span<const unsigned char> Latin1(std::string_view text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
+template <class Char>
+bool EqualIgnoringCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+  // Names share long prefixes, so a difference shows sooner from the end.
+  return std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(),
+                    [](Char x, Char y) { return x == y || FoldCase(x) == FoldCase(y); });
+}
+
 }  // namespace
 
 std::wstring ToWideString(std::string_view text) {
@@ -43,11 +50,9 @@ std::wstring ToUpperCase(std::wstring text) {
   return text;
 }
 
-bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  // Names share long prefixes, so a difference shows sooner from the end.
-  return std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(),
-                    [](wchar_t x, wchar_t y) { return x == y || FoldCase(x) == FoldCase(y); });
-}
+bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) { return EqualIgnoringCase(a, b); }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return EqualIgnoringCase(a, b); }
 
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
   const auto [x, y] =

@@ -31,6 +31,9 @@ TEST_CASE("only the letters A to Z have a case") {
   CHECK_FALSE(EqualsIgnoringCase(L"[@", L"{`"));
   CHECK_FALSE(EqualsIgnoringCase(L"Level", L"Max Level"));
   CHECK_FALSE(EqualsWideString(L"Mode", L"mode"));
+  CHECK(EqualsIgnoringCase("AZ az", "az AZ"));
+  CHECK_FALSE(EqualsIgnoringCase("\xC9", "\xE9"));
+  CHECK_FALSE(EqualsIgnoringCase("Level", "Max Level"));
 
   // Folding is downwards, which puts the underscore first; bytes compare as unsigned.
   CHECK(CompareIgnoringCase("_", "A") < 0);
