@@ -51,6 +51,19 @@ void CKVLOperatingMode::Init(CKVLCOMEndpointInfo& endpoint,
     globalSettings_.GetValues(globalValues_, /*clearFirst=*/true);
 }
 
+const std::vector<const KVLQTVControlInfo*>& CKVLOperatingMode::GetDescriptors(
+    const KVLQTVValueList& controls) {
+  auto found = descriptors_.find(&controls);
+  if (found == descriptors_.end()) {
+    // Kept only once it is whole.
+    std::vector<const KVLQTVControlInfo*> descriptors;
+    const KVLAPOProcessInfo& catalogue = GetEndpoint().GetSystem().GetCatalogue();
+    for (const auto& [name, control] : controls) descriptors.push_back(catalogue.FindControlInfo(control));
+    found = descriptors_.emplace(&controls, std::move(descriptors)).first;
+  }
+  return found->second;
+}
+
 bool CKVLOperatingMode::GetControlValue(const std::string& name, long& value) const {
   const KVLQTVValue* current = modeValues_.Find(name);
   if (current) value = current->GetValueInt();
