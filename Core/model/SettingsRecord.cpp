@@ -54,7 +54,10 @@ bool SettingsRecord::Open(const std::wstring& keyPath, const std::wstring& value
 bool SettingsRecord::Refresh() { return HasKey() && Merge(/*addMissing=*/false); }
 
 bool SettingsRecord::Merge(bool addMissing) {
-  const RegistryValue stored = QueryRegistryValue(registry_.GetKey(), valueName_.c_str());
+  const RegistryValue stored =
+      QueryRegistryValue(registry_.GetKey(), valueName_.c_str(), MAXDWORD, sizeGuess_);
+  const auto size = static_cast<DWORD>(stored.data.size());
+  sizeGuess_ = std::max(kRegistrySizeGuess, size + size / 4);
   if (stored.type != REG_BINARY || stored.data.empty()) {
     othersStored_.clear();
     return false;

@@ -2,6 +2,7 @@
 
 #include "model/KVLPropertySetRegistry.h"
 #include "model/RecordLock.h"
+#include "platform/Registry.h"
 
 // Where a store keeps its values: one binary value under an endpoint's settings key. Other stores and
 // the audio engine's library write the same record, so a store takes no entry from it that it could
@@ -58,4 +59,7 @@ class SettingsRecord {
   KVLPropertySetRegistry registry_;
   RecordLock recordLock_;
   std::vector<OtherRecord> othersStored_;
+  // Somewhat more than the record had when it was last read, so that a read takes one call while the
+  // record grows a little.
+  DWORD sizeGuess_ = kRegistrySizeGuess;
 };

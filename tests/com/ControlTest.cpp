@@ -165,3 +165,33 @@ TEST_CASE_FIXTURE(Mode, "every listing shows what is stored by then, whoever sto
   device->Settings().Set(kMusic, REG_BINARY, {});
   CHECK(listing() == L"7;1;");
 }
+
+TEST_CASE_FIXTURE(Mode, "a listing reads a large record at one go, also after it has grown a little") {
+  Controls controls;
+  std::vector<std::pair<std::wstring, std::string>> stored;
+  for (int index = 0; index < 400; ++index) {
+    const std::string name = "ORVO-Control " + std::to_string(1000 + index);
+    controls[name] = "1";
+    stored.emplace_back(std::wstring(name.begin(), name.end()), "2");
+  }
+  // Larger than the first guess of any read.
+  REQUIRE(TextRecords(stored).size() > 16 * 1024);
+  device = &AddEndpoint(ConfigXml(ModeXml("Music", controls)));
+  device->Settings().Set(kMusic, REG_BINARY, TextRecords(stored));
+  const auto mode = CurrentMode(Open(*device));
+
+  static int reads;
+  const sim::ImportHook hook(
+      dll.module(), "RegQueryValueExW",
+      +[](HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+        ++reads;
+        return RegQueryValueExW(key, name, reserved, type, data, size);
+      });
+  for (const std::string grown : {"10", "100", "1000"}) {
+    stored.back().second = grown;
+    device->Settings().Set(kMusic, REG_BINARY, TextRecords(stored));
+    reads = 0;
+    CHECK(ValueOf(FindControl(mode, L"ORVO-Control 1399")) == std::stoi(grown));
+    CHECK(reads == 1);
+  }
+}
