@@ -57,7 +57,8 @@ class KVLPropertySet {
   // Merges as many records as can be read.
   void MergeSerialized(std::span<const uint8_t> bytes, bool overwriteExisting, bool addMissing);
 
-  // How often the entries have been changed so far, by any operation. While it stays the same, so do they.
+  // How often the entries have been changed so far, by any operation. While it stays the same, so do
+  // they. Like the modified flag, it may be read without a lock.
   uint64_t GetChangeCount() const { return changes_; }
 
   void SetModified(bool modified) { modified_ = modified; }
@@ -75,7 +76,7 @@ class KVLPropertySet {
   void ForEachObserver(Call call);
 
   std::atomic<bool> modified_ = false;
-  uint64_t changes_ = 0;
+  std::atomic<uint64_t> changes_ = 0;
   std::set<IKVLPropertySetNotify*> observers_;
   Properties entries_;
 };

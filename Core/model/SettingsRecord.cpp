@@ -72,9 +72,16 @@ bool SettingsRecord::Merge(bool addMissing) {
   return true;
 }
 
-bool SettingsRecord::Compose(std::vector<uint8_t>& bytes) const {
+bool SettingsRecord::Compose(std::vector<uint8_t>& bytes) {
+  const uint64_t changes = values_.GetChangeCount();
+  if (serializedAt_ != changes) {
+    serializedAt_.reset();
+    serializedWhole_ = values_.Serialize(serialized_);
+    serializedAt_ = changes;
+  }
   // An empty set is no record, whatever others have stored.
-  if (!values_.Serialize(bytes) || bytes.empty()) return false;
+  if (!serializedWhole_ || serialized_.empty()) return false;
+  bytes = serialized_;
   for (const OtherRecord& other : othersStored_) {
     if (!Holds(values_, other.name)) bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
   }
