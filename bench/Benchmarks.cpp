@@ -125,7 +125,7 @@ void TimeControls(IKVLEndpointInfo& endpoint, const sim::Device& device) {
   };
   Compare("put_Value, 100 controls", put, readAndWrite, 100, 2);
   Compare(
-      "listing 100 controls", [&] { ListControls(*mode.Get()); }, readAndWrite, 100, 3);
+      "listing 100 controls", [&] { ListControls(*mode.Get()); }, readAndWrite, 100, 2);
 }
 
 void TimeFft() {

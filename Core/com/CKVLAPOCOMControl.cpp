@@ -16,17 +16,18 @@ HRESULT CopyField(const Field& field, Result* result) {
 }  // namespace
 
 ComPtr<CKVLAPOCOMControl> CKVLAPOCOMControl::CreateInstanceFor(CKVLOperatingMode& mode,
-                                                               const KVLQTVValue& entry) {
+                                                               const KVLQTVValue& entry,
+                                                               const KVLQTVControlInfo* descriptor) {
   const auto control = ComObject<CKVLAPOCOMControl>::Create();
-  control->Init(mode, entry);
+  control->Init(mode, entry, descriptor);
   return control;
 }
 
-void CKVLAPOCOMControl::Init(CKVLOperatingMode& mode, const KVLQTVValue& entry) {
+void CKVLAPOCOMControl::Init(CKVLOperatingMode& mode, const KVLQTVValue& entry,
+                             const KVLQTVControlInfo* descriptor) {
   owner_ = &mode;
   entry_ = &entry;
-  if (const auto* found = mode.GetEndpoint().GetSystem().GetCatalogue().FindControlInfo(entry))
-    descriptor_ = found;
+  if (descriptor) descriptor_ = descriptor;
 }
 
 STDMETHODIMP CKVLAPOCOMControl::get_DisplayValue(BSTR* name) {

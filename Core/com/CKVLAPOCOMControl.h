@@ -8,8 +8,10 @@ class CKVLAPOCOMControl : public IKVLAPOControl {
  public:
   using Interfaces = InterfaceMap<IKVLAPOControl>;
 
-  // `entry` is one of the controls of the mode's definition.
-  static ComPtr<CKVLAPOCOMControl> CreateInstanceFor(CKVLOperatingMode& mode, const KVLQTVValue& entry);
+  // `entry` is one of the controls of the mode's definition, and `descriptor` its descriptor in the
+  // catalogue, or null.
+  static ComPtr<CKVLAPOCOMControl> CreateInstanceFor(CKVLOperatingMode& mode, const KVLQTVValue& entry,
+                                                     const KVLQTVControlInfo* descriptor);
 
   // The control's name as the processing library spells it.
   STDMETHODIMP get_DisplayValue(BSTR* name) override;
@@ -22,7 +24,7 @@ class CKVLAPOCOMControl : public IKVLAPOControl {
  private:
   static inline const KVLQTVControlInfo kNoDescriptor;
 
-  void Init(CKVLOperatingMode& mode, const KVLQTVValue& entry);
+  void Init(CKVLOperatingMode& mode, const KVLQTVValue& entry, const KVLQTVControlInfo* descriptor);
 
   // The entry and the descriptor never change, and the owner keeps both alive.
   ComPtr<CKVLOperatingMode> owner_;

@@ -34,6 +34,7 @@ HRESULT CKVLAPOControlEnumerator::Init(KVLAPOControlType type, CKVLOperatingMode
     default:
       return E_INVALIDARG;
   }
+  descriptors_ = &mode.GetDescriptors(*controls_);
   cursor_ = controls_->begin();
   return S_OK;
 }
@@ -42,8 +43,11 @@ STDMETHODIMP CKVLAPOControlEnumerator::Next(IKVLAPOControl** control) {
   if (!control) return E_POINTER;
   if (cursor_ == controls_->end()) return S_FALSE;
   return ComBoundary([&] {
-    ThrowIfFailed(CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), cursor_->second).CopyTo(control));
+    ThrowIfFailed(
+        CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), cursor_->second, (*descriptors_)[position_])
+            .CopyTo(control));
     ++cursor_;
+    ++position_;
     return S_OK;
   });
 }
@@ -54,10 +58,12 @@ STDMETHODIMP CKVLAPOControlEnumerator::GetControlFromName(BSTR name, IKVLAPOCont
   return ComBoundary([&] {
     const UniqueBstr mapped = MapControlPrefixBstr(name);
     const std::wstring_view wanted = BstrText(mapped ? mapped.get() : name);
+    auto descriptor = descriptors_->begin();
     for (const auto& [key, entry] : *controls_) {
       if (MatchControlName(entry, wanted)) {
-        return CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), entry).CopyTo(control);
+        return CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), entry, *descriptor).CopyTo(control);
       }
+      ++descriptor;
     }
     return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   });

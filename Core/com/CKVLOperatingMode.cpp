@@ -46,9 +46,22 @@ void CKVLOperatingMode::Init(CKVLCOMEndpointInfo& endpoint,
   owner_ = &endpoint;
   definition_ = std::move(definition);
   publicSettings_.Open(endpoint.GetRecord(), *definition_);
-  publicSettings_.GetValues(modeValues_, /*clearFirst=*/true);
+  RefreshModeValues();
   if (globalSettings_.OpenGlobal(endpoint.GetRecord()))
     globalSettings_.GetValues(globalValues_, /*clearFirst=*/true);
+}
+
+const std::vector<const KVLQTVControlInfo*>& CKVLOperatingMode::GetDescriptors(
+    const KVLQTVValueList& controls) {
+  auto found = descriptors_.find(&controls);
+  if (found == descriptors_.end()) {
+    // Kept only once it is whole.
+    std::vector<const KVLQTVControlInfo*> descriptors;
+    const KVLAPOProcessInfo& catalogue = GetEndpoint().GetSystem().GetCatalogue();
+    for (const auto& [name, control] : controls) descriptors.push_back(catalogue.FindControlInfo(control));
+    found = descriptors_.emplace(&controls, std::move(descriptors)).first;
+  }
+  return found->second;
 }
 
 bool CKVLOperatingMode::GetControlValue(const std::string& name, long& value) const {
@@ -80,8 +93,14 @@ bool CKVLOperatingMode::SetControlValueByName(const KVLQTVValue& control, const 
 bool CKVLOperatingMode::Store(const KVLQTVValue& value) {
   KVLQTVValue* current = modeValues_.Find(value.GetName());
   if (!current) return false;
+  listedValues_.reset();
   *current = value;
   return publicSettings_.SetValue(value);
+}
+
+void CKVLOperatingMode::RefreshModeValues() {
+  // Unknown until it is done, so that a list left half filled is not kept.
+  listedValues_ = publicSettings_.RefreshValues(modeValues_, std::exchange(listedValues_, std::nullopt));
 }
 
 STDMETHODIMP CKVLOperatingMode::get_KVLAPOControlEnumerator(KVLAPOControlType type,
@@ -90,9 +109,10 @@ STDMETHODIMP CKVLOperatingMode::get_KVLAPOControlEnumerator(KVLAPOControlType ty
   if (!enumerator) return E_POINTER;
   return ComBoundary([&] {
     if (type == kKVLAPO_Cont_Default) {
+      listedValues_.reset();
       publicSettings_.GetDefaultValues(modeValues_, /*clearFirst=*/true);
     } else {
-      publicSettings_.GetValues(modeValues_, /*clearFirst=*/true);
+      RefreshModeValues();
     }
     return CKVLAPOControlEnumerator::CreateInstanceFor(type, *this).CopyTo(enumerator);
   });
@@ -106,7 +126,7 @@ STDMETHODIMP CKVLOperatingMode::RestoreDefaults() {
   return ComBoundary([&] {
     const KVLQTVValueList& defaults = definition_->GetAllControls();
     const bool stored = defaults.empty() || publicSettings_.SetValues(defaults);
-    publicSettings_.GetValues(modeValues_, /*clearFirst=*/true);
+    RefreshModeValues();
     return stored ? S_OK : E_FAIL;
   });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "com/CKVLCOMEndpointInfo.h"
 #include "model/KVLAPOGlobalSettings.h"
 
@@ -24,6 +26,10 @@ class CKVLOperatingMode : public IKVLOperatingMode {
   const CKVLCOMEndpointInfo& GetEndpoint() const { return *owner_.Get(); }
   // Unchanged for as long as this object lives.
   const KVLAPOOperatingMode& GetDefinition() const { return *definition_; }
+  // The catalogue's descriptor of each control of one of the definition's lists, in the list's order,
+  // null where it has none. Neither the definition nor the catalogue changes while the mode lives, so
+  // each list is looked up once.
+  const std::vector<const KVLQTVControlInfo*>& GetDescriptors(const KVLQTVValueList& controls);
 
   // All four are false for a control that is not among the mode's values. The readers give an
   // integer and do not touch the registry; the writers are also false when it refuses.
@@ -44,11 +50,17 @@ class CKVLOperatingMode : public IKVLOperatingMode {
  private:
   void Init(CKVLCOMEndpointInfo& endpoint, std::shared_ptr<const KVLAPOOperatingMode> definition);
   bool Store(const KVLQTVValue& value);
+  // The mode values from the public settings, as they are stored now.
+  void RefreshModeValues();
 
   ComPtr<CKVLCOMEndpointInfo> owner_;
   std::shared_ptr<const KVLAPOOperatingMode> definition_;
   KVLAPOPublicSettings publicSettings_;
   KVLAPOGlobalSettings globalSettings_;
   KVLQTVValueList modeValues_;
+  // What the public settings said when they last filled the mode values, while nothing else has
+  // changed them since.
+  std::optional<uint64_t> listedValues_;
   KVLQTVValueList globalValues_;
+  std::map<const KVLQTVValueList*, std::vector<const KVLQTVControlInfo*>> descriptors_;
 };

@@ -19,6 +19,8 @@ void KVLAPOProcessInfo::LoadProcesses(const wchar_t* folder) {
     if (library.CreateTechProcess(name)) AddControlsOf(library.GetProcess());
   }
   std::ranges::sort(controls_, kSortsBefore, &KVLQTVControlInfo::name);
+  for (size_t index = 0; index < controls_.size(); ++index)
+    firstOfName_.emplace(controls_[index].name, index);
 }
 
 void KVLAPOProcessInfo::AddControlsOf(IKVLTechProcess& process) {
@@ -36,15 +38,16 @@ void KVLAPOProcessInfo::AddControlsOf(IKVLTechProcess& process) {
   }
 }
 
-auto KVLAPOProcessInfo::FindControlByName(Controls controls, std::string_view name) -> Controls::iterator {
-  return std::ranges::lower_bound(controls, name, kSortsBefore, &KVLQTVControlInfo::name);
+size_t KVLAPOProcessInfo::NameHash::operator()(std::string_view name) const {
+  // FNV-1a
+  uint64_t hash = 0xCBF29CE484222325;
+  for (const char character : name) hash = (hash ^ static_cast<uint8_t>(FoldCase(character))) * 0x100000001B3;
+  return hash;
 }
 
 const KVLQTVControlInfo* KVLAPOProcessInfo::FindControlInfo(const KVLQTVValue& control) const {
-  const Controls controls = controls_;
-  const std::string_view name = control.GetShortName();
-  const auto found = FindControlByName(controls, name);
-  return found != controls.end() && CompareIgnoringCase(found->name, name) == 0 ? &*found : nullptr;
+  const auto found = firstOfName_.find(control.GetShortName());
+  return found == firstOfName_.end() ? nullptr : &controls_[found->second];
 }
 
 bool KVLAPOProcessInfo::GetControlInfo(const KVLQTVValue& control, KVLQTVControlInfo& info) const {

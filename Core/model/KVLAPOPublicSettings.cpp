@@ -54,6 +54,23 @@ bool KVLAPOPublicSettings::GetValues(KVLQTVValueList& list, bool clearFirst) {
   return stored;
 }
 
+std::optional<uint64_t> KVLAPOPublicSettings::RefreshValues(KVLQTVValueList& list,
+                                                            std::optional<uint64_t> listed) {
+  const std::lock_guard guard(dataLock_);
+  try {
+    record_.Refresh();
+  } catch (...) {
+    // As GetValues, which empties the list first, leaves it.
+    list.Clear();
+    throw;
+  }
+  if (record_.HasKey() && values_.GetChangeCount() == listed) return listed;
+  list.Clear();
+  if (!record_.HasKey()) return std::nullopt;
+  LoadValueList(values_, list);
+  return values_.GetChangeCount();
+}
+
 bool KVLAPOPublicSettings::GetDefaultValues(KVLQTVValueList& list, bool /*clearFirst*/) {
   const std::lock_guard guard(dataLock_);
   const bool stored = record_.Refresh();

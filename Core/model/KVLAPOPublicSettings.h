@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "model/KVLAPOEndpointInfo.h"
 #include "model/KVLAPOOperatingMode.h"
 #include "model/SettingsRecord.h"
@@ -35,6 +37,11 @@ class KVLAPOPublicSettings : private IKVLPropertySetNotify {
   // Both are true when a record is stored. Without a key GetValues fills nothing; with one, a list
   // that is not empty only has its own names refreshed.
   bool GetValues(KVLQTVValueList& list, bool clearFirst);
+  // GetValues with clearFirst, for a list that nothing else changes between these calls: `listed` is
+  // what the last one answered. A list that was filled while the values were as they are now is left
+  // as it is, since it would be filled the same again; the record is read all the same. Answers what
+  // to pass next time, or none when the list was not filled.
+  std::optional<uint64_t> RefreshValues(KVLQTVValueList& list, std::optional<uint64_t> listed);
   // The list always becomes the mode's configured controls, public and private.
   bool GetDefaultValues(KVLQTVValueList& list, bool clearFirst);
 

@@ -41,10 +41,10 @@ void KVLPropertySet::SetValue(const std::wstring& name, const boost::any& value)
     NotifyChanging(&change);
     stored = Find(change.name);
   }
+  if (stored && PropertyValuesEqual(stored->value, change.value)) return;
+  ++changes_;
   if (!stored) {
     entries_.push_back(change);
-  } else if (PropertyValuesEqual(stored->value, change.value)) {
-    return;
   } else {
     const_cast<KVLProperty*>(stored)->value = change.value;
   }
@@ -86,6 +86,7 @@ void KVLPropertySet::SetProperties(const Properties& properties, bool notify) {
     Clear();
     for (const KVLProperty& property : properties) SetValue(property.name, property.value);
   } else {
+    ++changes_;
     entries_ = properties;
   }
   SetModified(true);

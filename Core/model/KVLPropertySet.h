@@ -41,7 +41,10 @@ class KVLPropertySet {
   virtual Properties GetProperties() const { return entries_; }
   virtual void SetProperties(const Properties& properties, bool notify);
   // Notifies nobody and leaves the modified flag alone.
-  virtual void Clear() { entries_.clear(); }
+  virtual void Clear() {
+    ++changes_;
+    entries_.clear();
+  }
   void CopyFrom(const KVLPropertySet& other);
 
   void MergeProperties(const Properties& properties, bool overwriteExisting, bool addMissing);
@@ -53,6 +56,10 @@ class KVLPropertySet {
   virtual bool Deserialize(std::span<const uint8_t> bytes);
   // Merges as many records as can be read.
   void MergeSerialized(std::span<const uint8_t> bytes, bool overwriteExisting, bool addMissing);
+
+  // How often the entries have been changed so far, by any operation. While it stays the same, so do
+  // they. Like the modified flag, it may be read without a lock.
+  uint64_t GetChangeCount() const { return changes_; }
 
   void SetModified(bool modified) { modified_ = modified; }
   bool IsModified() const { return modified_; }
@@ -69,6 +76,7 @@ class KVLPropertySet {
   void ForEachObserver(Call call);
 
   std::atomic<bool> modified_ = false;
+  std::atomic<uint64_t> changes_ = 0;
   std::set<IKVLPropertySetNotify*> observers_;
   Properties entries_;
 };

@@ -54,7 +54,10 @@ bool SettingsRecord::Open(const std::wstring& keyPath, const std::wstring& value
 bool SettingsRecord::Refresh() { return HasKey() && Merge(/*addMissing=*/false); }
 
 bool SettingsRecord::Merge(bool addMissing) {
-  const RegistryValue stored = QueryRegistryValue(registry_.GetKey(), valueName_.c_str());
+  const RegistryValue stored =
+      QueryRegistryValue(registry_.GetKey(), valueName_.c_str(), MAXDWORD, sizeGuess_);
+  const auto size = static_cast<DWORD>(stored.data.size());
+  sizeGuess_ = std::max(kRegistrySizeGuess, size + size / 4);
   if (stored.type != REG_BINARY || stored.data.empty()) {
     othersStored_.clear();
     return false;
@@ -69,9 +72,16 @@ bool SettingsRecord::Merge(bool addMissing) {
   return true;
 }
 
-bool SettingsRecord::Compose(std::vector<uint8_t>& bytes) const {
+bool SettingsRecord::Compose(std::vector<uint8_t>& bytes) {
+  const uint64_t changes = values_.GetChangeCount();
+  if (serializedAt_ != changes) {
+    serializedAt_.reset();
+    serializedWhole_ = values_.Serialize(serialized_);
+    serializedAt_ = changes;
+  }
   // An empty set is no record, whatever others have stored.
-  if (!values_.Serialize(bytes) || bytes.empty()) return false;
+  if (!serializedWhole_ || serialized_.empty()) return false;
+  bytes = serialized_;
   for (const OtherRecord& other : othersStored_) {
     if (!Holds(values_, other.name)) bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
   }

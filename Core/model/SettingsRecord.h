@@ -2,6 +2,7 @@
 
 #include "model/KVLPropertySetRegistry.h"
 #include "model/RecordLock.h"
+#include "platform/Registry.h"
 
 // Where a store keeps its values: one binary value under an endpoint's settings key. Other stores and
 // the audio engine's library write the same record, so a store takes no entry from it that it could
@@ -50,7 +51,7 @@ class SettingsRecord {
  private:
   bool Merge(bool addMissing);
   // The values and then the stored names that they do not hold. False when that is no whole record.
-  bool Compose(std::vector<uint8_t>& bytes) const;
+  bool Compose(std::vector<uint8_t>& bytes);
 
   KVLPropertySet& values_;
   UniqueKey key_;
@@ -59,4 +60,12 @@ class SettingsRecord {
   KVLPropertySetRegistry registry_;
   RecordLock recordLock_;
   std::vector<OtherRecord> othersStored_;
+  // The values as records, made again only once they have changed: most reads find the record as it
+  // was composed last, and compare.
+  std::vector<uint8_t> serialized_;
+  bool serializedWhole_ = false;
+  std::optional<uint64_t> serializedAt_;  // the values' change count then
+  // Somewhat more than the record had when it was last read, so that a read takes one call while the
+  // record grows a little.
+  DWORD sizeGuess_ = kRegistrySizeGuess;
 };

@@ -3,11 +3,28 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <span>
+
+namespace {
+
+// Each byte is the character of that number, up to the first zero.
+std::span<const unsigned char> Latin1(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+template <class Char>
+bool EqualIgnoringCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+  // Names share long prefixes, so a difference shows sooner from the end.
+  return std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(),
+                    [](Char x, Char y) { return x == y || FoldCase(x) == FoldCase(y); });
+}
+
+}  // namespace
 
 std::wstring ToWideString(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  return std::wstring(bytes, bytes + text.size());
+  const auto characters = Latin1(text);
+  return std::wstring(characters.begin(), characters.end());
 }
 
 std::string ToNarrowString(std::wstring_view text) {
@@ -33,11 +50,9 @@ std::wstring ToUpperCase(std::wstring text) {
   return text;
 }
 
-bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  // Names share long prefixes, so a difference shows sooner from the end.
-  return std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(),
-                    [](wchar_t x, wchar_t y) { return x == y || FoldCase(x) == FoldCase(y); });
-}
+bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) { return EqualIgnoringCase(a, b); }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return EqualIgnoringCase(a, b); }
 
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
   const auto [x, y] =
@@ -57,5 +72,10 @@ HRESULT CopyToBstr(const std::wstring& text, BSTR* result) {
 }
 
 HRESULT CopyNarrowToBstr(const std::string& text, BSTR* result) {
-  return CopyToBstr(ToWideString(text), result);
+  if (!result) return E_POINTER;
+  const auto characters = Latin1(text);
+  *result = SysAllocStringLen(nullptr, static_cast<UINT>(characters.size()));
+  if (!*result) return E_OUTOFMEMORY;
+  std::ranges::copy(characters, *result);
+  return S_OK;
 }

@@ -25,6 +25,7 @@ constexpr Char FoldCase(Char character) {
 }
 std::wstring ToUpperCase(std::wstring text);
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // Negative, zero or positive, as `a` sorts before, with or after `b`.
 int CompareIgnoringCase(std::string_view a, std::string_view b);
 

@@ -57,12 +57,10 @@ std::optional<std::wstring> RegistryValue::AsFirstOfList() const {
   return FirstString(data, 2);
 }
 
-RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes) {
-  // Enough for the record of a large mode, so that a read is one call. A value that is longer, or
-  // that another writer makes longer meanwhile, is read again.
-  constexpr DWORD kFirstGuess = 12 * 1024;
+RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes, DWORD sizeGuess) {
+  // A value that is longer, or that another writer makes longer meanwhile, is read again.
   RegistryValue value;
-  DWORD size = std::min(kFirstGuess, maxBytes);
+  DWORD size = std::min(sizeGuess, maxBytes);
   LSTATUS status = ERROR_MORE_DATA;
   while (status == ERROR_MORE_DATA && size <= maxBytes) {
     value.data.resize(size);

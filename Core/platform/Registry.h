@@ -27,8 +27,13 @@ struct RegistryValue {
   std::optional<std::wstring> AsFirstOfList() const;
 };
 
-// A value that is missing, unreadable or longer than `maxBytes` comes back as REG_NONE.
-RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes = MAXDWORD);
+// Enough for the record of a large mode.
+constexpr DWORD kRegistrySizeGuess = 12 * 1024;
+
+// A value that is missing, unreadable or longer than `maxBytes` comes back as REG_NONE. One that is no
+// longer than `sizeGuess` is read in one call.
+RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes = MAXDWORD,
+                                 DWORD sizeGuess = kRegistrySizeGuess);
 
 LSTATUS SetRegistryValue(HKEY key, const wchar_t* name, DWORD type, std::span<const std::byte> data);
 // Writes the text, up to its first zero unit, as a terminated REG_SZ.

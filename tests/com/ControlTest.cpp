@@ -158,3 +158,59 @@ TEST_CASE_FIXTURE(Mode, "another writer's values arrive with the next enumerator
   CHECK(ValueOf(plain) == 9);
   CHECK(ValueOf(enumerated) == 1);
 }
+
+TEST_CASE_FIXTURE(Mode, "every listing shows what is stored by then, whoever stored it") {
+  const auto mode = With({{"A", "1"}, {"ORVO-KDHD Mode", "ORVO-Mono"}});
+  const auto listing = [&] {
+    std::wstring values;
+    for (const auto& control : Drain<IKVLAPOControl>(ControlsOf(mode)))
+      values += std::to_wstring(ValueOf(control)) + L";";
+    return values;
+  };
+  CHECK(listing() == L"1;0;");
+  CHECK(listing() == L"1;0;");
+  device->Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "9"}, {L"ORVO-KDHD Mode", "ORVO-Stereo"}}));
+  CHECK(listing() == L"9;1;");
+  device->Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "1"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}));
+  CHECK(listing() == L"1;0;");
+  REQUIRE(FindControl(CurrentMode(Open(*device)), L"A")->put_Value(7) == S_OK);
+  CHECK(listing() == L"7;0;");
+  REQUIRE(FindControl(mode, L"ORVO-KDHD Mode")->put_Value(1) == S_OK);
+  CHECK(listing() == L"7;1;");
+  // The defaults stand in for the stored values only until the next listing of another type.
+  CHECK(ValueOf(FindControl(mode, L"A", kKVLAPO_Cont_Default)) == 1);
+  CHECK(listing() == L"7;1;");
+  // An empty record leaves the values as they were last read.
+  device->Settings().Set(kMusic, REG_BINARY, {});
+  CHECK(listing() == L"7;1;");
+}
+
+TEST_CASE_FIXTURE(Mode, "a listing reads a large record at one go, also after it has grown a little") {
+  Controls controls;
+  std::vector<std::pair<std::wstring, std::string>> stored;
+  for (int index = 0; index < 400; ++index) {
+    const std::string name = "ORVO-Control " + std::to_string(1000 + index);
+    controls[name] = "1";
+    stored.emplace_back(std::wstring(name.begin(), name.end()), "2");
+  }
+  // Larger than the first guess of any read.
+  REQUIRE(TextRecords(stored).size() > 16 * 1024);
+  device = &AddEndpoint(ConfigXml(ModeXml("Music", controls)));
+  device->Settings().Set(kMusic, REG_BINARY, TextRecords(stored));
+  const auto mode = CurrentMode(Open(*device));
+
+  static int reads;
+  const sim::ImportHook hook(
+      dll.module(), "RegQueryValueExW",
+      +[](HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+        ++reads;
+        return RegQueryValueExW(key, name, reserved, type, data, size);
+      });
+  for (const std::string grown : {"10", "100", "1000"}) {
+    stored.back().second = grown;
+    device->Settings().Set(kMusic, REG_BINARY, TextRecords(stored));
+    reads = 0;
+    CHECK(ValueOf(FindControl(mode, L"ORVO-Control 1399")) == std::stoi(grown));
+    CHECK(reads == 1);
+  }
+}

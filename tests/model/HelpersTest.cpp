@@ -31,6 +31,9 @@ TEST_CASE("only the letters A to Z have a case") {
   CHECK_FALSE(EqualsIgnoringCase(L"[@", L"{`"));
   CHECK_FALSE(EqualsIgnoringCase(L"Level", L"Max Level"));
   CHECK_FALSE(EqualsWideString(L"Mode", L"mode"));
+  CHECK(EqualsIgnoringCase("AZ az", "az AZ"));
+  CHECK_FALSE(EqualsIgnoringCase("\xC9", "\xE9"));
+  CHECK_FALSE(EqualsIgnoringCase("Level", "Max Level"));
 
   // Folding is downwards, which puts the underscore first; bytes compare as unsigned.
   CHECK(CompareIgnoringCase("_", "A") < 0);
@@ -39,11 +42,13 @@ TEST_CASE("only the letters A to Z have a case") {
   CHECK(CompareIgnoringCase("aB", "Ab") == 0);
 }
 
-TEST_CASE("an empty text is handed out as a real BSTR") {
+TEST_CASE("a narrow text is handed out as a real BSTR, even an empty one, up to its first zero") {
   UniqueBstr text;
   CHECK(CopyNarrowToBstr("", text.put()) == S_OK);
   REQUIRE(bool(text));
   CHECK(SysStringLen(text.get()) == 0);
+  CHECK(CopyNarrowToBstr("a\x80\xE9\xFF\0cd"s, text.put()) == S_OK);
+  CHECK(BstrText(text.get()) == L"a\x80\xE9\xFF"s);
   CHECK(CopyNarrowToBstr("x", nullptr) == E_POINTER);
 }
 

@@ -118,6 +118,45 @@ TEST_CASE_FIXTURE(Observed, "replacing all properties") {
   CHECK(observer.log == L"!Old!A?A!A"s);
 }
 
+// What a cache of anything made from the entries relies on.
+TEST_CASE("the change count moves whenever the entries change, and only then") {
+  const KVLPropertySet::Properties same = {{L"Mode", 1L}};
+  const std::vector<uint8_t> record = {2, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 'A', 0, 0, 5, 0, 0, 0};
+  const struct {
+    std::string operation;
+    std::function<void(KVLPropertySet&)> apply;
+    bool changes;
+  } cases[] = {
+      {"the same value again", [](auto& set) { set.SetLong(L"MODE", 1); }, false},
+      {"a value of another kind", [](auto& set) { set.SetValue(L"Mode", 1); }, true},
+      {"a new name", [](auto& set) { set.SetLong(L"Other", 1); }, true},
+      {"merging equal values", [&](auto& set) { set.MergeProperties(same, true, true); }, false},
+      {"merging a new name", [&](auto& set) { set.MergeSerialized(record, false, true); }, true},
+      {"Clear", [](auto& set) { set.Clear(); }, true},
+      {"SetProperties, told", [&](auto& set) { set.SetProperties(same, true); }, true},
+      {"SetProperties, untold", [&](auto& set) { set.SetProperties(same, false); }, true},
+      {"Deserialize", [&](auto& set) { set.Deserialize(record); }, true},
+      {"reading",
+       [](auto& set) {
+         std::vector<uint8_t> bytes;
+         boost::any value;
+         set.Serialize(bytes);
+         set.GetValue(L"Mode", value);
+         set.GetProperties();
+         set.SetModified(false);
+       },
+       false},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(row.operation);
+    KVLPropertySet set;
+    set.SetLong(L"Mode", 1);
+    const uint64_t before = set.GetChangeCount();
+    row.apply(set);
+    CHECK((set.GetChangeCount() != before) == row.changes);
+  }
+}
+
 TEST_CASE("merging") {
   const char* expected[2][2] = {{"A=1;B=2;", "A=1;B=2;C=4;"}, {"A=1;B=3;", "A=1;B=3;C=4;"}};
   KVLPropertySet other;
