@@ -102,7 +102,8 @@ TEST_CASE_FIXTURE(Speakers,
   }
 }
 
-TEST_CASE_FIXTURE(Speakers, "a current mode that cannot be read whole gives the default mode") {
+TEST_CASE_FIXTURE(Speakers,
+                  "a current mode that cannot be read whole gives the default mode, or the one last set") {
   const Bytes cut = ModeRecord("Movie");
   const Bytes damaged[] = {Bytes{'1', '3', ' ', 'b', 'y', 't', 'e', 's', ' ', 'j', 'u', 'n', 'k'},
                            Bytes(cut.begin(), cut.end() - 1)};
@@ -127,6 +128,15 @@ TEST_CASE_FIXTURE(Speakers, "a current mode that cannot be read whole gives the 
   // Beside them, an empty text leaves the default in place.
   device.Settings().Set(kCurrent, REG_BINARY, Record(L"VEXA3-Operating Mode", {6}, {0, 'x'}) + foreign);
   CHECK(CurrentName(endpoint) == L"ApoOpMode:Music/Speakers"s);
+
+  // Once a mode has been set, what such a record lacks comes from that mode.
+  REQUIRE(endpoint->put_OpMode(ModesOf(endpoint).at(1).Get()) == S_OK);
+  for (const Bytes& bytes : {TextRecords({{L"VEXA3-Speaker Type", "Speakers"}}) + foreign, damaged[0]}) {
+    CAPTURE(bytes);
+    device.Settings().Set(kCurrent, REG_BINARY, bytes);
+    CHECK(CurrentName(endpoint) == L"ApoOpMode:Movie/Speakers"s);
+    CHECK(CurrentName(Open(device)) == L"ApoOpMode:Music/Speakers"s);
+  }
 }
 
 TEST_CASE_FIXTURE(Speakers,

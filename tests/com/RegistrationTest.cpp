@@ -158,6 +158,11 @@ TEST_CASE_FIXTURE(Sandboxed, "only the word user selects the user's classes, and
   CheckClasses(HKEY_CLASSES_ROOT, L"", false);
   REQUIRE(dll.Call("DllUnregisterServer") == S_OK);
   CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
+  REQUIRE(dll.Call("DllRegisterServer") == S_OK);
+  CheckClasses(HKEY_CURRENT_USER, kUserClasses, true);
+  CheckClasses(HKEY_CLASSES_ROOT, L"", false);
+  REQUIRE(Install(FALSE, L"") == S_OK);
+  CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
 }
 
 // COM merges the user's classes into HKEY_CLASSES_ROOT, which Wine does not, so here the classes are found
@@ -189,6 +194,9 @@ TEST_CASE_FIXTURE(
   REQUIRE(Install(FALSE, L"user") == S_OK);
   CHECK(lookedUp == "UnRegisterTypeLibForUser ");
   CHECK_FALSE(TypeLibraryIsRegistered());
+  CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
+  // As for the machine, a second unregistration finds no type library.
+  CHECK(Install(FALSE, L"user") == E_INVALIDARG);
   CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
 }
 

@@ -162,6 +162,8 @@ TEST_CASE("Only a change event that exists when the object is made is set") {
   CHECK(!rig.signalled);
   CHECK(rig.Put("Process Enable", 1) == S_OK);
   CHECK(!rig.signalled);
+  // Nor does the object make one of its own.
+  CHECK(!UniqueHandle(OpenEventW(SYNCHRONIZE, FALSE, L"Global\\DSPQMXControlChangeEvent")));
 
   rig.Run([&] { return rig.dsp = rig.Create(), S_OK; });
   CHECK(rig.Process(mode) == S_OK);
