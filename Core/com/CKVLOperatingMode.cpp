@@ -64,15 +64,26 @@ const std::vector<const KVLQTVControlInfo*>& CKVLOperatingMode::GetDescriptors(
   return found->second;
 }
 
+KVLQTVValue* CKVLOperatingMode::FindModeValue(std::string_view name) const {
+  if (!indexed_) {
+    valueIndex_.clear();
+    valueIndex_.reserve(std::distance(modeValues_.begin(), modeValues_.end()));
+    for (auto& [key, value] : const_cast<KVLQTVValueList&>(modeValues_)) valueIndex_.emplace(key, &value);
+    indexed_ = true;
+  }
+  const auto found = valueIndex_.find(name);
+  return found == valueIndex_.end() ? nullptr : found->second;
+}
+
 bool CKVLOperatingMode::GetControlValue(const std::string& name, long& value) const {
-  const KVLQTVValue* current = modeValues_.Find(name);
+  const KVLQTVValue* current = FindModeValue(name);
   if (current) value = current->GetValueInt();
   return current != nullptr;
 }
 
 bool CKVLOperatingMode::GetControlValueIndex(const std::string& name, const KVLQTVNameList& valueNames,
                                              long& value) const {
-  const KVLQTVValue* current = modeValues_.Find(name);
+  const KVLQTVValue* current = FindModeValue(name);
   if (!current) return false;
   // Of equal names, the last counts.
   const auto found = std::find(valueNames.rbegin(), valueNames.rend(), current->GetValueText());
@@ -91,7 +102,7 @@ bool CKVLOperatingMode::SetControlValueByName(const KVLQTVValue& control, const 
 }
 
 bool CKVLOperatingMode::Store(const KVLQTVValue& value) {
-  KVLQTVValue* current = modeValues_.Find(value.GetName());
+  KVLQTVValue* current = FindModeValue(value.GetName());
   if (!current) return false;
   listedValues_.reset();
   *current = value;
@@ -100,7 +111,11 @@ bool CKVLOperatingMode::Store(const KVLQTVValue& value) {
 
 void CKVLOperatingMode::RefreshModeValues() {
   // Unknown until it is done, so that a list left half filled is not kept.
-  listedValues_ = publicSettings_.RefreshValues(modeValues_, std::exchange(listedValues_, std::nullopt));
+  const std::optional<uint64_t> listed = std::exchange(listedValues_, std::nullopt);
+  const bool wasIndexed = std::exchange(indexed_, false);
+  listedValues_ = publicSettings_.RefreshValues(modeValues_, listed);
+  // A list that was kept has kept its entries, and so its index.
+  if (listed && listedValues_ == listed) indexed_ = wasIndexed;
 }
 
 STDMETHODIMP CKVLOperatingMode::get_KVLAPOControlEnumerator(KVLAPOControlType type,
@@ -110,6 +125,7 @@ STDMETHODIMP CKVLOperatingMode::get_KVLAPOControlEnumerator(KVLAPOControlType ty
   return ComBoundary([&] {
     if (type == kKVLAPO_Cont_Default) {
       listedValues_.reset();
+      indexed_ = false;
       publicSettings_.GetDefaultValues(modeValues_, /*clearFirst=*/true);
     } else {
       RefreshModeValues();

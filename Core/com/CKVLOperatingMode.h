@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "com/CKVLCOMEndpointInfo.h"
 #include "model/KVLAPOGlobalSettings.h"
@@ -52,6 +54,9 @@ class CKVLOperatingMode : public IKVLOperatingMode {
   bool Store(const KVLQTVValue& value);
   // The mode values from the public settings, as they are stored now.
   void RefreshModeValues();
+  // The mode value of that name. A search of the values' map compares the long beginnings that names
+  // share, so the readers look names up in an index of it, made again once values have come or gone.
+  KVLQTVValue* FindModeValue(std::string_view name) const;
 
   ComPtr<CKVLCOMEndpointInfo> owner_;
   std::shared_ptr<const KVLAPOOperatingMode> definition_;
@@ -61,6 +66,8 @@ class CKVLOperatingMode : public IKVLOperatingMode {
   // What the public settings said when they last filled the mode values, while nothing else has
   // changed them since.
   std::optional<uint64_t> listedValues_;
+  mutable std::unordered_map<std::string_view, KVLQTVValue*> valueIndex_;  // into modeValues_
+  mutable bool indexed_ = false;
   KVLQTVValueList globalValues_;
   std::map<const KVLQTVValueList*, std::vector<const KVLQTVControlInfo*>> descriptors_;
 };
