@@ -1,9 +1,28 @@
 #include "platform/Registry.h"
 
+#include <winternl.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
+// The system's own query, which fills the caller's buffer in one request. RegQueryValueExW may first
+// read into a small buffer of its own and ask again for a longer value, which doubles the time of every
+// read of a settings record.
+extern "C" NTSTATUS NTAPI NtQueryValueKey(HANDLE key, UNICODE_STRING* name, int informationClass,
+                                          void* information, ULONG length, ULONG* resultLength);
+
 namespace {
+
+constexpr int kKeyValuePartialInformation = 2;
+constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
+
+// What the partial information holds before the data.
+struct PartialValueHeader {
+  ULONG titleIndex;
+  ULONG type;
+  ULONG dataLength;
+};
 
 // The data as UTF-16 units, when it is a whole number of them and ends in `terminators` zero units
 // (or consists of fewer units, all zero).
@@ -58,16 +77,28 @@ std::optional<std::wstring> RegistryValue::AsFirstOfList() const {
 }
 
 RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes, DWORD sizeGuess) {
+  constexpr size_t kHeader = sizeof(PartialValueHeader);
+  const size_t nameBytes = std::wcslen(name) * sizeof(wchar_t);
+  if (nameBytes > USHRT_MAX) return {};
+  UNICODE_STRING text{static_cast<USHORT>(nameBytes), static_cast<USHORT>(nameBytes),
+                      const_cast<wchar_t*>(name)};
   // A value that is longer, or that another writer makes longer meanwhile, is read again.
-  RegistryValue value;
-  DWORD size = std::min(sizeGuess, maxBytes);
-  LSTATUS status = ERROR_MORE_DATA;
-  while (status == ERROR_MORE_DATA && size <= maxBytes) {
-    value.data.resize(size);
-    status = RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &size);
+  std::vector<uint8_t> buffer(kHeader +
+                              std::min({sizeGuess, maxBytes, static_cast<DWORD>(MAXDWORD - kHeader)}));
+  NTSTATUS status;
+  ULONG needed = 0;
+  while ((status = NtQueryValueKey(key, &text, kKeyValuePartialInformation, buffer.data(),
+                                   static_cast<ULONG>(buffer.size()), &needed)) == kBufferOverflow &&
+         needed > buffer.size() && needed - kHeader <= maxBytes) {
+    buffer.resize(needed);
   }
-  if (status != ERROR_SUCCESS) return {};
-  value.data.resize(size);
+  if (status != 0) return {};
+  PartialValueHeader header;
+  std::memcpy(&header, buffer.data(), kHeader);
+  if (header.dataLength > buffer.size() - kHeader || header.dataLength > maxBytes) return {};
+  RegistryValue value;
+  value.type = header.type;
+  value.data.assign(buffer.begin() + kHeader, buffer.begin() + kHeader + header.dataLength);
   return value;
 }
 

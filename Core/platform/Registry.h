@@ -31,7 +31,8 @@ struct RegistryValue {
 constexpr DWORD kRegistrySizeGuess = 12 * 1024;
 
 // A value that is missing, unreadable or longer than `maxBytes` comes back as REG_NONE. One that is no
-// longer than `sizeGuess` is read in one call.
+// longer than `sizeGuess` is read in one request. `key` is one that the process opened, not one of the
+// predefined keys.
 RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes = MAXDWORD,
                                  DWORD sizeGuess = kRegistrySizeGuess);
 

@@ -35,8 +35,9 @@ TEST_CASE_FIXTURE(Image, "the DLL is for x64 and has the five exports of a COM s
 }
 
 TEST_CASE_FIXTURE(Image, "the DLL imports only what comes with Windows") {
-  const std::set<std::wstring> windows = {L"ADVAPI32.DLL", L"KERNEL32.DLL", L"MSVCRT.DLL",  L"OLE32.DLL",
-                                          L"OLEAUT32.DLL", L"SETUPAPI.DLL", L"SHELL32.DLL", L"SHLWAPI.DLL"};
+  const std::set<std::wstring> windows = {L"ADVAPI32.DLL", L"KERNEL32.DLL", L"MSVCRT.DLL",
+                                          L"NTDLL.DLL",    L"OLE32.DLL",    L"OLEAUT32.DLL",
+                                          L"SETUPAPI.DLL", L"SHELL32.DLL",  L"SHLWAPI.DLL"};
   const auto* library = Directory<IMAGE_IMPORT_DESCRIPTOR>(IMAGE_DIRECTORY_ENTRY_IMPORT);
   REQUIRE(library->Name);
   for (; library->Name; ++library) {

@@ -146,7 +146,7 @@ TEST_CASE_FIXTURE(Mode, "another writer's values arrive with the next enumerator
     calls = 0;
     std::list<sim::ImportHook> hooks;
     for (const char* name :
-         {"RegOpenKeyExW", "RegCreateKeyExW", "RegQueryValueExW", "RegEnumValueW", "RegSetValueExW"}) {
+         {"RegOpenKeyExW", "RegCreateKeyExW", "NtQueryValueKey", "RegEnumValueW", "RegSetValueExW"}) {
       hooks.emplace_back(
           dll.module(), name, +[] { return ++calls; });
     }
@@ -199,12 +199,15 @@ TEST_CASE_FIXTURE(Mode, "a listing reads a large record at one go, also after it
   device->Settings().Set(kMusic, REG_BINARY, TextRecords(stored));
   const auto mode = CurrentMode(Open(*device));
 
+  // Each request that the registry answers.
+  using NativeQuery = LONG(WINAPI*)(HANDLE, void*, int, void*, ULONG, ULONG*);
   static int reads;
+  static const NativeQuery query = FindExport<NativeQuery>(GetModuleHandleW(L"ntdll.dll"), "NtQueryValueKey");
   const sim::ImportHook hook(
-      dll.module(), "RegQueryValueExW",
-      +[](HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+      dll.module(), "NtQueryValueKey",
+      +[](HANDLE key, void* name, int kind, void* information, ULONG length, ULONG* needed) {
         ++reads;
-        return RegQueryValueExW(key, name, reserved, type, data, size);
+        return query(key, name, kind, information, length, needed);
       });
   for (const std::string grown : {"10", "100", "1000"}) {
     stored.back().second = grown;

@@ -1,0 +1,88 @@
+#include "platform/Module.h"
+#include "platform/Registry.h"
+#include "sim/ImportHook.h"
+#include "sim/RegistrySandbox.h"
+#include "tests/support/Testing.h"
+
+namespace {
+
+using NativeQuery = LONG(WINAPI*)(HANDLE, void*, int, void*, ULONG, ULONG*);
+
+const std::wstring kPath = L"Software\\RegistryTest";
+
+sim::Bytes Filled(size_t size) {
+  sim::Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  return bytes;
+}
+
+// Counts the requests that this program's reads make of the registry.
+struct CountedRequests {
+  static inline int requests = 0;
+  static inline NativeQuery query =
+      FindExport<NativeQuery>(GetModuleHandleW(L"ntdll.dll"), "NtQueryValueKey");
+
+  CountedRequests() { requests = 0; }
+
+  const sim::ImportHook hook{
+      GetModuleHandleW(nullptr), "NtQueryValueKey",
+      +[](HANDLE key, void* name, int kind, void* information, ULONG length, ULONG* needed) {
+        ++requests;
+        return query(key, name, kind, information, length, needed);
+      }};
+};
+
+}  // namespace
+
+TEST_CASE("a value is read whole, with its type, in one request when it fits the first guess") {
+  const sim::RegistrySandbox sandbox;
+  const sim::MachineKey stored{kPath};
+  const struct {
+    const wchar_t* name;
+    DWORD type;
+    sim::Bytes data;
+    DWORD maxBytes, sizeGuess;
+    bool read;
+    int requests;
+  } cases[] = {
+      {L"number", REG_DWORD, {1, 2, 3, 4}, MAXDWORD, kRegistrySizeGuess, true, 1},
+      {L"text", REG_SZ, {'a', 0, 0, 0}, MAXDWORD, kRegistrySizeGuess, true, 1},
+      {L"empty", REG_BINARY, {}, MAXDWORD, kRegistrySizeGuess, true, 1},
+      {L"large", REG_BINARY, Filled(20000), MAXDWORD, 20000, true, 1},
+      {L"longer than the guess", REG_BINARY, Filled(20000), MAXDWORD, kRegistrySizeGuess, true, 2},
+      {L"no guess", REG_BINARY, Filled(5), MAXDWORD, 0, true, 2},
+      {L"at the limit", REG_BINARY, Filled(100), 100, kRegistrySizeGuess, true, 1},
+      {L"over the limit", REG_BINARY, Filled(101), 100, kRegistrySizeGuess, false, 1},
+      {L"over a limit below the guess", REG_BINARY, Filled(101), 100, 50, false, 1},
+  };
+  for (const auto& example : cases) stored.Set(example.name, example.type, example.data);
+  const UniqueKey key = OpenMachineKey(kPath);
+  REQUIRE(key);
+  for (const auto& example : cases) {
+    CAPTURE(std::string(example.name, example.name + std::wcslen(example.name)));
+    const CountedRequests counted;
+    const RegistryValue value =
+        QueryRegistryValue(key.get(), example.name, example.maxBytes, example.sizeGuess);
+    CHECK(value.type == (example.read ? example.type : REG_NONE));
+    CHECK(value.data == (example.read ? example.data : sim::Bytes{}));
+    CHECK(CountedRequests::requests == example.requests);
+  }
+}
+
+TEST_CASE("a value that cannot be read comes back as REG_NONE") {
+  const sim::RegistrySandbox sandbox;
+  const sim::MachineKey stored{kPath};
+  stored.SetNumber(L"number", 7);
+  const auto readsNothing = [](HKEY key, const wchar_t* name) {
+    const RegistryValue value = QueryRegistryValue(key, name);
+    return value.type == REG_NONE && value.data.empty();
+  };
+  CHECK(readsNothing(OpenMachineKey(kPath).get(), L"missing"));
+  CHECK(readsNothing(nullptr, L"number"));
+  CHECK(readsNothing(OpenMachineKey(kPath, KEY_SET_VALUE).get(), L"number"));
+  CHECK(readsNothing(OpenMachineKey(kPath).get(), std::wstring(40000, L'n').c_str()));
+  const UniqueKey key = OpenMachineKey(kPath);
+  CHECK(QueryRegistryValue(key.get(), L"number").AsDword() == 7u);
+  stored.Delete();
+  CHECK(readsNothing(key.get(), L"number"));
+}
