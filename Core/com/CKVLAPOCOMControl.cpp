@@ -15,19 +15,21 @@ HRESULT CopyField(const Field& field, Result* result) {
 
 }  // namespace
 
-ComPtr<CKVLAPOCOMControl> CKVLAPOCOMControl::CreateInstanceFor(CKVLOperatingMode& mode,
-                                                               const KVLQTVValue& entry,
-                                                               const KVLQTVControlInfo* descriptor) {
-  const auto control = ComObject<CKVLAPOCOMControl>::Create();
-  control->Init(mode, entry, descriptor);
+ComPtr<CKVLAPOCOMControl> CKVLAPOCOMControl::CreateInstanceFor(
+    CKVLOperatingMode& mode, const KVLQTVValue& entry, const CKVLOperatingMode::ListedControls& listed,
+    size_t position) {
+  auto control = ComObject<CKVLAPOCOMControl>::Create();
+  control->Init(mode, entry, listed, position);
   return control;
 }
 
 void CKVLAPOCOMControl::Init(CKVLOperatingMode& mode, const KVLQTVValue& entry,
-                             const KVLQTVControlInfo* descriptor) {
+                             const CKVLOperatingMode::ListedControls& listed, size_t position) {
   owner_ = &mode;
   entry_ = &entry;
-  if (descriptor) descriptor_ = descriptor;
+  listed_ = &listed;
+  position_ = position;
+  if (const KVLQTVControlInfo* descriptor = listed.descriptors[position]) descriptor_ = descriptor;
 }
 
 STDMETHODIMP CKVLAPOCOMControl::get_DisplayValue(BSTR* name) {
@@ -51,8 +53,8 @@ STDMETHODIMP CKVLAPOCOMControl::get_Value(LONG* value) {
   if (!owner_) return E_FAIL;
   return ComBoundary([&] {
     const KVLQTVNameList& names = descriptor_->valueNames;
-    const bool found = names.empty() ? owner_->GetControlValue(entry_->GetName(), *value)
-                                     : owner_->GetControlValueIndex(entry_->GetName(), names, *value);
+    const bool found = names.empty() ? owner_->GetControlValue(*listed_, position_, *value)
+                                     : owner_->GetControlValueIndex(*listed_, position_, names, *value);
     return found ? S_OK : E_FAIL;
   });
 }

@@ -8,10 +8,10 @@ class CKVLAPOCOMControl : public IKVLAPOControl {
  public:
   using Interfaces = InterfaceMap<IKVLAPOControl>;
 
-  // `entry` is one of the controls of the mode's definition, and `descriptor` its descriptor in the
-  // catalogue, or null.
+  // `entry` is the control at `position` in one of the lists of the mode's definition.
   static ComPtr<CKVLAPOCOMControl> CreateInstanceFor(CKVLOperatingMode& mode, const KVLQTVValue& entry,
-                                                     const KVLQTVControlInfo* descriptor);
+                                                     const CKVLOperatingMode::ListedControls& listed,
+                                                     size_t position);
 
   // The control's name as the processing library spells it.
   STDMETHODIMP get_DisplayValue(BSTR* name) override;
@@ -24,10 +24,13 @@ class CKVLAPOCOMControl : public IKVLAPOControl {
  private:
   static inline const KVLQTVControlInfo kNoDescriptor;
 
-  void Init(CKVLOperatingMode& mode, const KVLQTVValue& entry, const KVLQTVControlInfo* descriptor);
+  void Init(CKVLOperatingMode& mode, const KVLQTVValue& entry,
+            const CKVLOperatingMode::ListedControls& listed, size_t position);
 
-  // The entry and the descriptor never change, and the owner keeps both alive.
+  // The entry, the list and the descriptor never change, and the owner keeps them alive.
   ComPtr<CKVLOperatingMode> owner_;
   const KVLQTVValue* entry_ = nullptr;
+  const CKVLOperatingMode::ListedControls* listed_ = nullptr;
+  size_t position_ = 0;  // of the entry in the list
   const KVLQTVControlInfo* descriptor_ = &kNoDescriptor;
 };

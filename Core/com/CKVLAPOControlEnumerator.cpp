@@ -34,7 +34,7 @@ HRESULT CKVLAPOControlEnumerator::Init(KVLAPOControlType type, CKVLOperatingMode
     default:
       return E_INVALIDARG;
   }
-  descriptors_ = &mode.GetDescriptors(*controls_);
+  listed_ = &mode.GetListedControls(*controls_);
   cursor_ = controls_->begin();
   return S_OK;
 }
@@ -43,9 +43,8 @@ STDMETHODIMP CKVLAPOControlEnumerator::Next(IKVLAPOControl** control) {
   if (!control) return E_POINTER;
   if (cursor_ == controls_->end()) return S_FALSE;
   return ComBoundary([&] {
-    ThrowIfFailed(
-        CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), cursor_->second, (*descriptors_)[position_])
-            .CopyTo(control));
+    *control =
+        CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), cursor_->second, *listed_, position_).Detach();
     ++cursor_;
     ++position_;
     return S_OK;
@@ -58,12 +57,13 @@ STDMETHODIMP CKVLAPOControlEnumerator::GetControlFromName(BSTR name, IKVLAPOCont
   return ComBoundary([&] {
     const UniqueBstr mapped = MapControlPrefixBstr(name);
     const std::wstring_view wanted = BstrText(mapped ? mapped.get() : name);
-    auto descriptor = descriptors_->begin();
+    size_t position = 0;
     for (const auto& [key, entry] : *controls_) {
       if (MatchControlName(entry, wanted)) {
-        return CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), entry, *descriptor).CopyTo(control);
+        *control = CKVLAPOCOMControl::CreateInstanceFor(*owner_.Get(), entry, *listed_, position).Detach();
+        return S_OK;
       }
-      ++descriptor;
+      ++position;
     }
     return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   });

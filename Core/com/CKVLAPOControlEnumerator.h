@@ -16,8 +16,8 @@ class CKVLAPOControlEnumerator : public IKVLAPOControlEnumerator2 {
   HRESULT Init(KVLAPOControlType type, CKVLOperatingMode& mode);
 
   ComPtr<CKVLOperatingMode> owner_;
-  const KVLQTVValueList* controls_ = nullptr;                           // in the owner's definition
-  const std::vector<const KVLQTVControlInfo*>* descriptors_ = nullptr;  // of those, kept by the owner
+  const KVLQTVValueList* controls_ = nullptr;                  // in the owner's definition
+  const CKVLOperatingMode::ListedControls* listed_ = nullptr;  // the same list, kept by the owner
   KVLQTVValueMap::const_iterator cursor_;
   size_t position_ = 0;  // of the cursor
 };

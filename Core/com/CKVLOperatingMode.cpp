@@ -51,42 +51,64 @@ void CKVLOperatingMode::Init(CKVLCOMEndpointInfo& endpoint,
     globalSettings_.GetValues(globalValues_, /*clearFirst=*/true);
 }
 
-const std::vector<const KVLQTVControlInfo*>& CKVLOperatingMode::GetDescriptors(
+const CKVLOperatingMode::ListedControls& CKVLOperatingMode::GetListedControls(
     const KVLQTVValueList& controls) {
-  auto found = descriptors_.find(&controls);
-  if (found == descriptors_.end()) {
+  auto found = listedControls_.find(&controls);
+  if (found == listedControls_.end()) {
     // Kept only once it is whole.
-    std::vector<const KVLQTVControlInfo*> descriptors;
+    ListedControls listed;
+    listed.controls = &controls;
     const KVLAPOProcessInfo& catalogue = GetEndpoint().GetSystem().GetCatalogue();
-    for (const auto& [name, control] : controls) descriptors.push_back(catalogue.FindControlInfo(control));
-    found = descriptors_.emplace(&controls, std::move(descriptors)).first;
+    for (const auto& [name, control] : controls)
+      listed.descriptors.push_back(catalogue.FindControlInfo(control));
+    found = listedControls_.emplace(&controls, std::move(listed)).first;
   }
   return found->second;
 }
 
+void CKVLOperatingMode::IndexModeValues() const {
+  if (indexed_) return;
+  valueIndex_.clear();
+  valueIndex_.reserve(std::distance(modeValues_.begin(), modeValues_.end()));
+  for (auto& [key, value] : const_cast<KVLQTVValueList&>(modeValues_)) valueIndex_.emplace(key, &value);
+  indexed_ = true;
+  ++indexNumber_;
+}
+
 KVLQTVValue* CKVLOperatingMode::FindModeValue(std::string_view name) const {
-  if (!indexed_) {
-    valueIndex_.clear();
-    valueIndex_.reserve(std::distance(modeValues_.begin(), modeValues_.end()));
-    for (auto& [key, value] : const_cast<KVLQTVValueList&>(modeValues_)) valueIndex_.emplace(key, &value);
-    indexed_ = true;
-  }
+  IndexModeValues();
   const auto found = valueIndex_.find(name);
   return found == valueIndex_.end() ? nullptr : found->second;
 }
 
-bool CKVLOperatingMode::GetControlValue(const std::string& name, long& value) const {
-  const KVLQTVValue* current = FindModeValue(name);
+const KVLQTVValue* CKVLOperatingMode::FindModeValue(const ListedControls& listed, size_t position) const {
+  IndexModeValues();
+  if (listed.index != indexNumber_) {
+    // Unknown until it is whole.
+    listed.index = 0;
+    listed.values.clear();
+    for (const auto& [key, control] : *listed.controls)
+      listed.values.push_back(FindModeValue(control.GetName()));
+    listed.index = indexNumber_;
+  }
+  return listed.values[position];
+}
+
+bool CKVLOperatingMode::GetControlValue(const ListedControls& listed, size_t position, long& value) const {
+  const KVLQTVValue* current = FindModeValue(listed, position);
   if (current) value = current->GetValueInt();
   return current != nullptr;
 }
 
-bool CKVLOperatingMode::GetControlValueIndex(const std::string& name, const KVLQTVNameList& valueNames,
-                                             long& value) const {
-  const KVLQTVValue* current = FindModeValue(name);
+bool CKVLOperatingMode::GetControlValueIndex(const ListedControls& listed, size_t position,
+                                             const KVLQTVNameList& valueNames, long& value) const {
+  const KVLQTVValue* current = FindModeValue(listed, position);
   if (!current) return false;
+  // A held text is compared where it is; only another kind is written out first.
+  const std::string* held = current->GetHeldText();
+  const std::string written = held ? std::string() : current->GetValueText();
   // Of equal names, the last counts.
-  const auto found = std::find(valueNames.rbegin(), valueNames.rend(), current->GetValueText());
+  const auto found = std::find(valueNames.rbegin(), valueNames.rend(), held ? *held : written);
   value =
       found == valueNames.rend() ? current->GetValueInt() : static_cast<long>(valueNames.rend() - found - 1);
   return true;

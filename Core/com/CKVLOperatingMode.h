@@ -28,16 +28,25 @@ class CKVLOperatingMode : public IKVLOperatingMode {
   const CKVLCOMEndpointInfo& GetEndpoint() const { return *owner_.Get(); }
   // Unchanged for as long as this object lives.
   const KVLAPOOperatingMode& GetDefinition() const { return *definition_; }
-  // The catalogue's descriptor of each control of one of the definition's lists, in the list's order,
-  // null where it has none. Neither the definition nor the catalogue changes while the mode lives, so
-  // each list is looked up once.
-  const std::vector<const KVLQTVControlInfo*>& GetDescriptors(const KVLQTVValueList& controls);
+  // One of the definition's lists as its controls read it. It lives as long as the mode.
+  struct ListedControls {
+    const KVLQTVValueList* controls = nullptr;
+    // The catalogue's descriptor of each control, in the list's order, null where it has none. Neither
+    // the definition nor the catalogue changes while the mode lives, so each list is looked up once.
+    std::vector<const KVLQTVControlInfo*> descriptors;
+    // The mode value of each control, as the values' index of that number found it.
+    mutable uint64_t index = 0;
+    mutable std::vector<const KVLQTVValue*> values;
+  };
+  const ListedControls& GetListedControls(const KVLQTVValueList& controls);
 
-  // All four are false for a control that is not among the mode's values. The readers give an
-  // integer and do not touch the registry; the writers are also false when it refuses.
-  bool GetControlValue(const std::string& name, long& value) const;
+  // All four are false for a control that is not among the mode's values. The readers take the control
+  // by its position in a list, give an integer and do not touch the registry; the writers are also false
+  // when it refuses.
+  bool GetControlValue(const ListedControls& listed, size_t position, long& value) const;
   // The position of the current text among the value names, when it is one of them.
-  bool GetControlValueIndex(const std::string& name, const KVLQTVNameList& valueNames, long& value) const;
+  bool GetControlValueIndex(const ListedControls& listed, size_t position, const KVLQTVNameList& valueNames,
+                            long& value) const;
   bool SetControlValue(const KVLQTVValue& control);
   // Stores the control's text when it is one of the value names.
   bool SetControlValueByName(const KVLQTVValue& control, const KVLQTVNameList& valueNames);
@@ -57,6 +66,9 @@ class CKVLOperatingMode : public IKVLOperatingMode {
   // The mode value of that name. A search of the values' map compares the long beginnings that names
   // share, so the readers look names up in an index of it, made again once values have come or gone.
   KVLQTVValue* FindModeValue(std::string_view name) const;
+  void IndexModeValues() const;
+  // The same, for the control at that position of the list: the list keeps what the index found.
+  const KVLQTVValue* FindModeValue(const ListedControls& listed, size_t position) const;
 
   ComPtr<CKVLCOMEndpointInfo> owner_;
   std::shared_ptr<const KVLAPOOperatingMode> definition_;
@@ -68,6 +80,7 @@ class CKVLOperatingMode : public IKVLOperatingMode {
   std::optional<uint64_t> listedValues_;
   mutable std::unordered_map<std::string_view, KVLQTVValue*> valueIndex_;  // into modeValues_
   mutable bool indexed_ = false;
+  mutable uint64_t indexNumber_ = 0;  // of the index, counting those made
   KVLQTVValueList globalValues_;
-  std::map<const KVLQTVValueList*, std::vector<const KVLQTVControlInfo*>> descriptors_;
+  std::map<const KVLQTVValueList*, ListedControls> listedControls_;
 };

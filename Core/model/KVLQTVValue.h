@@ -27,6 +27,8 @@ class KVLQTVValue {
   void SetName(std::string name) { name_ = std::move(name); }
 
   std::string GetValueText() const;
+  // The value itself when it is held as a narrow text, else null.
+  const std::string* GetHeldText() const { return boost::any_cast<std::string>(&value_); }
   std::wstring GetValueWideText() const;
   // Also reads "Enabled", "Disabled" and decimal texts that are whole numbers.
   int GetValueInt() const;

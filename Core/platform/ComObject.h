@@ -26,8 +26,10 @@ class ComObject final : ModuleLock, public Class {
  public:
   // Throws when the object cannot be made.
   static ComPtr<Class> Create() {
-    ComPtr<IUnknown> inner = CreateInner(nullptr);
-    return &static_cast<Inner*>(inner.Get())->object;
+    // The reference that creation gave passes to the result.
+    ComPtr<Class> object;
+    *object.GetAddressOf() = &static_cast<Inner*>(CreateInner(nullptr).Detach())->object;
+    return object;
   }
 
   // What a class object does.
