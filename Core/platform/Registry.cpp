@@ -78,7 +78,8 @@ std::optional<std::wstring> RegistryValue::AsFirstOfList() const {
 
 RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes, DWORD sizeGuess) {
   constexpr size_t kHeader = sizeof(PartialValueHeader);
-  const size_t nameBytes = std::wcslen(name) * sizeof(wchar_t);
+  // No name is the key's default value.
+  const size_t nameBytes = name ? std::wcslen(name) * sizeof(wchar_t) : 0;
   if (nameBytes > USHRT_MAX) return {};
   UNICODE_STRING text{static_cast<USHORT>(nameBytes), static_cast<USHORT>(nameBytes),
                       const_cast<wchar_t*>(name)};
@@ -95,7 +96,7 @@ RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes, 
   if (status != 0) return {};
   PartialValueHeader header;
   std::memcpy(&header, buffer.data(), kHeader);
-  if (header.dataLength > buffer.size() - kHeader || header.dataLength > maxBytes) return {};
+  if (header.dataLength > buffer.size() - kHeader) return {};
   RegistryValue value;
   value.type = header.type;
   value.data.assign(buffer.begin() + kHeader, buffer.begin() + kHeader + header.dataLength);

@@ -69,10 +69,14 @@ TEST_CASE("a value is read whole, with its type, in one request when it fits the
   }
 }
 
-TEST_CASE("a value that cannot be read comes back as REG_NONE") {
+TEST_CASE("a value that cannot be read comes back as REG_NONE, and no name reads the default value") {
   const sim::RegistrySandbox sandbox;
   const sim::MachineKey stored{kPath};
   stored.SetNumber(L"number", 7);
+  stored.SetText(L"", L"default");
+  // What a name too long to pass would be cut to.
+  const std::wstring tooLong(40000, L'n');
+  stored.SetNumber(tooLong.substr(0, 40000 % 32768), 8);
   const auto readsNothing = [](HKEY key, const wchar_t* name) {
     const RegistryValue value = QueryRegistryValue(key, name);
     return value.type == REG_NONE && value.data.empty();
@@ -80,9 +84,10 @@ TEST_CASE("a value that cannot be read comes back as REG_NONE") {
   CHECK(readsNothing(OpenMachineKey(kPath).get(), L"missing"));
   CHECK(readsNothing(nullptr, L"number"));
   CHECK(readsNothing(OpenMachineKey(kPath, KEY_SET_VALUE).get(), L"number"));
-  CHECK(readsNothing(OpenMachineKey(kPath).get(), std::wstring(40000, L'n').c_str()));
+  CHECK(readsNothing(OpenMachineKey(kPath).get(), tooLong.c_str()));
   const UniqueKey key = OpenMachineKey(kPath);
   CHECK(QueryRegistryValue(key.get(), L"number").AsDword() == 7u);
+  CHECK(QueryRegistryValue(key.get(), nullptr).AsText() == L"default");
   stored.Delete();
   CHECK(readsNothing(key.get(), L"number"));
 }
