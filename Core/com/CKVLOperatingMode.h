@@ -63,10 +63,11 @@ class CKVLOperatingMode : public IKVLOperatingMode {
   bool Store(const KVLQTVValue& value);
   // The mode values from the public settings, as they are stored now.
   void RefreshModeValues();
-  // The mode value of that name. A search of the values' map compares the long beginnings that names
-  // share, so the readers look names up in an index of it, made again once values have come or gone.
-  KVLQTVValue* FindModeValue(std::string_view name) const;
+  // A search of the values' map compares the long beginnings that names share, so the readers look
+  // names up in an index of it, made again once values have come or gone.
   void IndexModeValues() const;
+  // The mode value of that name.
+  KVLQTVValue* FindModeValue(std::string_view name) const;
   // The same, for the control at that position of the list: the list keeps what the index found.
   const KVLQTVValue* FindModeValue(const ListedControls& listed, size_t position) const;
 

@@ -1,6 +1,7 @@
 #include <list>
 
 #include "sim/ImportHook.h"
+#include "tests/support/RegistryRequests.h"
 #include "tests/com/Walk.h"
 
 using namespace std::string_literals;
@@ -199,21 +200,12 @@ TEST_CASE_FIXTURE(Mode, "a listing reads a large record at one go, also after it
   device->Settings().Set(kMusic, REG_BINARY, TextRecords(stored));
   const auto mode = CurrentMode(Open(*device));
 
-  // Each request that the registry answers.
-  using NativeQuery = LONG(WINAPI*)(HANDLE, void*, int, void*, ULONG, ULONG*);
-  static int reads;
-  static const NativeQuery query = FindExport<NativeQuery>(GetModuleHandleW(L"ntdll.dll"), "NtQueryValueKey");
-  const sim::ImportHook hook(
-      dll.module(), "NtQueryValueKey",
-      +[](HANDLE key, void* name, int kind, void* information, ULONG length, ULONG* needed) {
-        ++reads;
-        return query(key, name, kind, information, length, needed);
-      });
+  const RegistryRequests requests(dll.module());
   for (const std::string grown : {"10", "100", "1000"}) {
     stored.back().second = grown;
     device->Settings().Set(kMusic, REG_BINARY, TextRecords(stored));
-    reads = 0;
+    RegistryRequests::count = 0;
     CHECK(ValueOf(FindControl(mode, L"ORVO-Control 1399")) == std::stoi(grown));
-    CHECK(reads == 1);
+    CHECK(RegistryRequests::count == 1);
   }
 }

@@ -1,12 +1,9 @@
-#include "platform/Module.h"
 #include "platform/Registry.h"
-#include "sim/ImportHook.h"
 #include "sim/RegistrySandbox.h"
+#include "tests/support/RegistryRequests.h"
 #include "tests/support/Testing.h"
 
 namespace {
-
-using NativeQuery = LONG(WINAPI*)(HANDLE, void*, int, void*, ULONG, ULONG*);
 
 const std::wstring kPath = L"Software\\RegistryTest";
 
@@ -15,22 +12,6 @@ sim::Bytes Filled(size_t size) {
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
   return bytes;
 }
-
-// Counts the requests that this program's reads make of the registry.
-struct CountedRequests {
-  static inline int requests = 0;
-  static inline NativeQuery query =
-      FindExport<NativeQuery>(GetModuleHandleW(L"ntdll.dll"), "NtQueryValueKey");
-
-  CountedRequests() { requests = 0; }
-
-  const sim::ImportHook hook{
-      GetModuleHandleW(nullptr), "NtQueryValueKey",
-      +[](HANDLE key, void* name, int kind, void* information, ULONG length, ULONG* needed) {
-        ++requests;
-        return query(key, name, kind, information, length, needed);
-      }};
-};
 
 }  // namespace
 
@@ -60,12 +41,12 @@ TEST_CASE("a value is read whole, with its type, in one request when it fits the
   REQUIRE(key);
   for (const auto& example : cases) {
     CAPTURE(std::string(example.name, example.name + std::wcslen(example.name)));
-    const CountedRequests counted;
+    const RegistryRequests requests(GetModuleHandleW(nullptr));
     const RegistryValue value =
         QueryRegistryValue(key.get(), example.name, example.maxBytes, example.sizeGuess);
     CHECK(value.type == (example.read ? example.type : REG_NONE));
     CHECK(value.data == (example.read ? example.data : sim::Bytes{}));
-    CHECK(CountedRequests::requests == example.requests);
+    CHECK(RegistryRequests::count == example.requests);
   }
 }
 
