@@ -16,7 +16,7 @@ class IKVLAPOModeSelectorCallback {
 // Lock order: that of the values, then the callback's.
 class KVLAPOModeSelector : private IKVLPropertySetNotify {
  public:
-  ~KVLAPOModeSelector() override { SetCallback(nullptr); }
+  ~KVLAPOModeSelector() override;
 
   // `defaultKey` holds until a mode is stored. False when the settings key does not open.
   bool Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingModeKey& defaultKey);

@@ -2,6 +2,7 @@
 
 #include "model/KVLPropertyRecord.h"
 #include "model/ValueListConversions.h"
+#include "platform/Module.h"
 
 namespace {
 
@@ -12,6 +13,12 @@ std::pair<std::wstring, std::wstring> GetModeSettingsLocation(const KVLAPOEndpoi
 }
 
 }  // namespace
+
+KVLAPOPublicSettings::~KVLAPOPublicSettings() {
+  // While the process exits, a thread that the exit ended inside a call may still own a lock of the
+  // store, and Windows ends the whole process where another thread enters it.
+  if (!Module::processIsEnding) SetCallback(nullptr);
+}
 
 bool KVLAPOPublicSettings::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingMode& mode) {
   SetCallback(nullptr);

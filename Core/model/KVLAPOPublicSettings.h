@@ -21,7 +21,7 @@ class IKVLAPOSettingsCallback {
 class KVLAPOPublicSettings : private IKVLPropertySetNotify {
  public:
   KVLAPOPublicSettings() { values_.AddObserver(this); }
-  ~KVLAPOPublicSettings() override { SetCallback(nullptr); }
+  ~KVLAPOPublicSettings() override;
 
   // Starts from the mode's public controls and removes any callback. False when the settings key
   // does not open.

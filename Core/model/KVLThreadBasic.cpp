@@ -2,6 +2,8 @@
 
 #include <process.h>
 
+#include "platform/Module.h"
+
 namespace {
 
 constexpr DWORD kDefaultTimeoutMs = 5000;
@@ -30,7 +32,9 @@ void KVLThreadBasic::Stop(DWORD timeoutMs) {
   // A thread cannot wait for itself. So the owner must never be destroyed from the worker: the
   // destructor would return at once and leave the worker running on a wrapper that is gone.
   if (IsCurrentThread()) return;
-  if (WaitForSingleObject(thread_.get(), timeoutMs ? timeoutMs : kDefaultTimeoutMs) == WAIT_TIMEOUT) {
+  // While the process exits, the exit has ended every other thread already: there is none to wait for.
+  if (!Module::processIsEnding &&
+      WaitForSingleObject(thread_.get(), timeoutMs ? timeoutMs : kDefaultTimeoutMs) == WAIT_TIMEOUT) {
     TerminateThread(thread_.get(), kExitFailed);
   }
   thread_.reset();
