@@ -20,12 +20,13 @@ bool KVLAPOModeSelector::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOp
 bool KVLAPOModeSelector::SetCurrentMode(const KVLAPOOperatingModeKey& key) {
   // A reload in between would put the old mode back, or half of it.
   const std::lock_guard guard(values_.GetLock());
-  unstoredKey_ = key;
-  StoreValueList(key.ToList(), values_);
   // The record's other names belong to other writers, whatever was read of them before.
   KVLPropertySet mode;
   StoreValueList(key.ToList(), mode);
-  return record_.Overwrite(mode.GetProperties());
+  return record_.Overwrite(mode.GetProperties(), [&] {
+    unstoredKey_ = key;
+    StoreValueList(key.ToList(), values_);
+  });
 }
 
 bool KVLAPOModeSelector::GetCurrentMode(KVLAPOOperatingModeKey& key) {

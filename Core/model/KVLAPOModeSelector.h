@@ -13,7 +13,7 @@ class IKVLAPOModeSelectorCallback {
 };
 
 // Keeps an endpoint's current operating mode in the registry.
-// Lock order: that of the values, then the callback's.
+// Lock order: that of the values, then the record's, then the callback's.
 class KVLAPOModeSelector : private IKVLPropertySetNotify {
  public:
   ~KVLAPOModeSelector() override;
@@ -25,7 +25,8 @@ class KVLAPOModeSelector : private IKVLPropertySetNotify {
   // be divided into whole records counts as none; entries that this system cannot read are passed
   // over, and the result is then false.
   bool GetCurrentMode(KVLAPOOperatingModeKey& key);
-  // The record is watched while a callback is set.
+  // The record is watched while a callback is set. During SetCurrentMode the callback runs with the
+  // record's lock held, so it may use this selector but no other selector of the same record.
   bool SetCallback(IKVLAPOModeSelectorCallback* callback);
   bool DeleteValue() { return record_.Delete(); }
 

@@ -51,25 +51,31 @@ bool SettingsRecord::Open(const std::wstring& keyPath, const std::wstring& value
   return true;
 }
 
-bool SettingsRecord::Refresh() { return HasKey() && Merge(/*addMissing=*/false); }
+bool SettingsRecord::Refresh() { return Merge(/*addMissing=*/false) == Merged::kStored; }
 
-bool SettingsRecord::Merge(bool addMissing) {
-  const RegistryValue stored =
-      QueryRegistryValue(registry_.GetKey(), valueName_.c_str(), MAXDWORD, sizeGuess_);
+RegistryValue SettingsRecord::ReadStored(DWORD sizeGuess) const {
+  return HasKey() ? QueryRegistryValue(registry_.GetKey(), valueName_.c_str(), MAXDWORD, sizeGuess)
+                  : RegistryValue();
+}
+
+auto SettingsRecord::Merge(bool addMissing) -> Merged {
+  const RegistryValue stored = ReadStored(sizeGuess_);
+  // What was read last still holds.
+  if (stored.readFailed) return Merged::kUnread;
   const auto size = static_cast<DWORD>(stored.data.size());
   sizeGuess_ = std::max(kRegistrySizeGuess, size + size / 4);
   if (stored.type != REG_BINARY || stored.data.empty()) {
     othersStored_.clear();
-    return false;
+    return Merged::kAbsent;
   }
   // Mostly nobody else has written since, and comparing costs far less than merging.
   std::vector<uint8_t> held;
-  if (Compose(held) && held == stored.data) return true;
+  if (Compose(held) && held == stored.data) return Merged::kStored;
 
   values_.MergeProperties(WritableEntries(ParseMergeableRecords(stored.data)), /*overwriteExisting=*/true,
                           addMissing);
   othersStored_ = RecordsNotHeld(values_, stored.data);
-  return true;
+  return Merged::kStored;
 }
 
 bool SettingsRecord::Compose(std::vector<uint8_t>& bytes) {
@@ -112,10 +118,8 @@ auto SettingsRecord::Replace(const KVLPropertySet::Properties& unstored) -> Stor
   return result;
 }
 
-bool SettingsRecord::Overwrite(const KVLPropertySet::Properties& own) {
-  const std::lock_guard guard(recordLock_);
+bool SettingsRecord::WriteOver(const KVLPropertySet::Properties& own, const RegistryValue& stored) {
   if (!HasKey()) return false;
-  const RegistryValue stored = QueryRegistryValue(registry_.GetKey(), valueName_.c_str());
   values_.SetProperties(own, /*notify=*/false);
   othersStored_ =
       stored.type == REG_BINARY ? RecordsNotHeld(values_, stored.data) : std::vector<OtherRecord>();

@@ -17,14 +17,15 @@ class SettingsRecord {
   bool Open(const std::wstring& keyPath, const std::wstring& valueName, bool addMissing);
   bool HasKey() const { return registry_.GetKey() != nullptr; }
 
-  // The stored values of the names that are already there.
+  // The stored values of the names that are already there. True when a record is stored.
   bool Refresh();
   // Takes up what has been stored, applies `change` and stores the result, with no other store of
-  // the process writing the record in between.
+  // the process writing the record in between. A record that exists but cannot be read is left as it
+  // is, and so are the values: a write would drop what others have stored in it.
   template <class Change>
   bool Update(Change change) {
     const std::lock_guard guard(recordLock_);
-    Refresh();
+    if (Merge(/*addMissing=*/false) == Merged::kUnread) return false;
     change();
     return Save();
   }
@@ -40,16 +41,31 @@ class SettingsRecord {
   // The stored record in place of all the values, none of which is told. The values become `unstored`
   // where it is damaged, and `unstored` with the readable entries over it where it holds foreign ones.
   Stored Replace(const KVLPropertySet::Properties& unstored);
-  // Stores `own` in place of the record's entries of those names, and every other stored name as it is
-  // now, byte for byte, with no other store of the process writing the record in between. The values
-  // become `own`, so that no later write puts back what another writer has since changed or deleted.
-  bool Overwrite(const KVLPropertySet::Properties& own);
+  // Applies `change`, then stores `own` in place of the record's entries of those names, and every other
+  // stored name as it is now, byte for byte, with no other store of the process writing the record in
+  // between. The values become `own`, so that no later write puts back what another writer has since
+  // changed or deleted. A record that exists but cannot be read is left as it is, and `change` is not
+  // applied.
+  template <class Change>
+  bool Overwrite(const KVLPropertySet::Properties& own, Change change) {
+    const std::lock_guard guard(recordLock_);
+    const RegistryValue stored = ReadStored();
+    if (stored.readFailed) return false;
+    change();
+    return WriteOver(own, stored);
+  }
   bool Save();
   bool Delete();
   bool Watch(bool on) { return registry_.WatchValue(on, valueName_.c_str()); }
 
  private:
-  bool Merge(bool addMissing);
+  // kUnread: the record may exist but could not be read.
+  enum class Merged { kStored, kAbsent, kUnread };
+  // Without a key, nothing is stored.
+  Merged Merge(bool addMissing);
+  RegistryValue ReadStored(DWORD sizeGuess = kRegistrySizeGuess) const;
+  // Overwrite, once `stored` has been read.
+  bool WriteOver(const KVLPropertySet::Properties& own, const RegistryValue& stored);
   // The values and then the stored names that they do not hold. False when that is no whole record.
   bool Compose(std::vector<uint8_t>& bytes);
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kKeyValuePartialInformation = 2;
 constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
+constexpr NTSTATUS kNoSuchValue = static_cast<NTSTATUS>(0xC0000034);
 
 // What the partial information holds before the data.
 struct PartialValueHeader {
@@ -80,6 +81,7 @@ RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes, 
   constexpr size_t kHeader = sizeof(PartialValueHeader);
   // No name is the key's default value.
   const size_t nameBytes = name ? std::wcslen(name) * sizeof(wchar_t) : 0;
+  // No value has a name that long.
   if (nameBytes > USHRT_MAX) return {};
   UNICODE_STRING text{static_cast<USHORT>(nameBytes), static_cast<USHORT>(nameBytes),
                       const_cast<wchar_t*>(name)};
@@ -93,10 +95,12 @@ RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes, 
          needed > buffer.size() && needed - kHeader <= maxBytes) {
     buffer.resize(needed);
   }
-  if (status != 0) return {};
+  const RegistryValue unread{.type = REG_NONE, .data = {}, .readFailed = true};
+  if (status == kNoSuchValue) return {};
+  if (status != 0) return unread;
   PartialValueHeader header;
   std::memcpy(&header, buffer.data(), kHeader);
-  if (header.dataLength > buffer.size() - kHeader) return {};
+  if (header.dataLength > buffer.size() - kHeader) return unread;
   RegistryValue value;
   value.type = header.type;
   value.data.assign(buffer.begin() + kHeader, buffer.begin() + kHeader + header.dataLength);

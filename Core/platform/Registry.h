@@ -19,6 +19,9 @@ UniqueHandle DuplicateKey(HKEY key);
 struct RegistryValue {
   DWORD type = REG_NONE;
   std::vector<uint8_t> data;
+  // The value may exist but was not read: the registry refused or failed the query, or the value is
+  // longer than the caller takes. Never set for a value that does not exist.
+  bool readFailed = false;
 
   std::optional<uint32_t> AsDword() const;
   // REG_SZ or REG_EXPAND_SZ (not expanded) that is empty or terminated.
@@ -30,9 +33,9 @@ struct RegistryValue {
 // Enough for the record of a large mode.
 constexpr DWORD kRegistrySizeGuess = 12 * 1024;
 
-// A value that is missing, unreadable or longer than `maxBytes` comes back as REG_NONE. One that is no
-// longer than `sizeGuess` is read in one request. `key` is one that the process opened, not one of the
-// predefined keys.
+// A value that is missing, unreadable or longer than `maxBytes` comes back as REG_NONE, and only a
+// missing one without `readFailed`. One that is no longer than `sizeGuess` is read in one request. `key` is
+// one that the process opened, not one of the predefined keys.
 RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes = MAXDWORD,
                                  DWORD sizeGuess = kRegistrySizeGuess);
 

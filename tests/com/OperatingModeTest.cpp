@@ -1,5 +1,6 @@
 #include "sim/ImportHook.h"
 #include "tests/com/Walk.h"
+#include "tests/support/RegistryRequests.h"
 
 using namespace std::string_literals;
 
@@ -245,4 +246,52 @@ TEST_CASE_FIXTURE(Music, "with a settings key that cannot be written or opened, 
   CHECK(refusing->put_OpMode(current.Get()) == E_FAIL);
   CHECK(refusing->SetDefault() == E_FAIL);
   CHECK(ModesOf(refusing).at(1)->RestoreDefaults() == S_OK);
+}
+
+TEST_CASE_FIXTURE(Music, "a write after a read that fails stores nothing and changes no value") {
+  const Bytes other = TextRecords({{L"Other", "7"}});
+  const std::pair<const wchar_t*, Bytes> records[] = {
+      {kMusic, TextRecords({{L"A", "4"}}) + other},
+      {kGlobal, GlobalRecord("1") + other},
+      {kCurrent, ModeRecord("Music") + other},
+  };
+  ComPtr<IKVLEndpointInfo5> reader;
+  ComPtr<IKVLOperatingMode> current, bare;
+  ComPtr<IKVLAPOControl> a;
+  const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+      {"put_Value", [&] { return a->put_Value(5); }},
+      {"put_APOEnable", [&] { return current->put_APOEnable(0); }},
+      {"RestoreDefaults", [&] { return current->RestoreDefaults(); }},
+      {"put_OpMode", [&] { return reader->put_OpMode(bare.Get()); }},
+      {"SetDefault", [&] { return reader->SetDefault(); }},
+  };
+  const auto listing = [&] {
+    std::wstring values;
+    for (const auto& control : Drain<IKVLAPOControl>(ControlsOf(current)))
+      values += std::to_wstring(ValueOf(control)) + L";";
+    return values;
+  };
+  for (const auto& [call, write] : calls) {
+    CAPTURE(std::string(call));
+    for (const auto& [name, bytes] : records) device.Settings().Set(name, REG_BINARY, bytes);
+    reader = Open(device);
+    current = CurrentMode(reader);
+    bare = ModesOf(reader).at(1);
+    a = FindControl(current, L"A");
+    constexpr LONG kAccessDenied = static_cast<LONG>(0xC0000022);
+    const RefusedReads refused(dll.module(), {kMusic, kGlobal, kCurrent}, kAccessDenied);
+    CHECK(write() == E_FAIL);
+    for (const auto& [name, bytes] : records) CHECK(device.Settings().Get(name) == bytes);
+    // What was last read still holds, and the readers still answer.
+    CHECK(listing() == L"4;2;");
+    CHECK(Get(current, &IKVLOperatingMode::get_APOEnable) == 1);
+    CHECK(Get(CurrentMode(reader), &IKVLOperatingMode::get_Name) == kMusic);
+  }
+
+  // Once the record can be read, the write keeps the other name; a record that does not exist is made.
+  CHECK(a->put_Value(5) == S_OK);
+  CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "5"}, {L"B", "2"}}) + other);
+  REQUIRE(RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), kMusic) == ERROR_SUCCESS);
+  CHECK(a->put_Value(6) == S_OK);
+  CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "6"}, {L"B", "2"}}));
 }

@@ -72,3 +72,47 @@ TEST_CASE("a value that cannot be read comes back as REG_NONE, and no name reads
   stored.Delete();
   CHECK(readsNothing(key.get(), L"number"));
 }
+
+TEST_CASE("a read that fails is told apart from a value that does not exist") {
+  const sim::RegistrySandbox sandbox;
+  const sim::MachineKey stored{kPath};
+  stored.SetNumber(L"number", 7);
+  stored.Set(L"large", REG_BINARY, Filled(101));
+  constexpr auto kNoSuchValue = static_cast<LONG>(0xC0000034);
+  constexpr auto kAccessDenied = static_cast<LONG>(0xC0000022);
+  constexpr auto kNoResources = static_cast<LONG>(0xC000009A);
+  const UniqueKey key = OpenMachineKey(kPath);
+  const UniqueKey writeOnly = OpenMachineKey(kPath, KEY_SET_VALUE);
+  REQUIRE(key);
+  REQUIRE(writeOnly);
+  const struct {
+    const char* what;
+    HKEY key;
+    const wchar_t* name;
+    DWORD maxBytes;
+    LONG refusal;  // what the query answers instead of the registry, or 0
+    bool failed;
+  } cases[] = {
+      {"missing", key.get(), L"missing", MAXDWORD, 0, false},
+      {"said to be missing", key.get(), L"number", MAXDWORD, kNoSuchValue, false},
+      {"without the right to query", writeOnly.get(), L"number", MAXDWORD, 0, true},
+      {"without a key", nullptr, L"number", MAXDWORD, 0, true},
+      {"longer than the caller takes", key.get(), L"large", 100, 0, true},
+      {"access denied", key.get(), L"number", MAXDWORD, kAccessDenied, true},
+      {"out of resources", key.get(), L"number", MAXDWORD, kNoResources, true},
+  };
+  for (const auto& example : cases) {
+    CAPTURE(std::string(example.what));
+    std::optional<RefusedReads> refused;
+    if (example.refusal)
+      refused.emplace(GetModuleHandleW(nullptr), std::vector<std::wstring>{example.name}, example.refusal);
+    const RegistryValue value = QueryRegistryValue(example.key, example.name, example.maxBytes);
+    CHECK(value.type == REG_NONE);
+    CHECK(value.data.empty());
+    CHECK(value.readFailed == example.failed);
+  }
+  CHECK_FALSE(QueryRegistryValue(key.get(), L"number").readFailed);
+  // A handle to a key that has gone reads nothing more.
+  stored.Delete();
+  CHECK(QueryRegistryValue(key.get(), L"number").readFailed);
+}
