@@ -7,7 +7,7 @@
 // What the simulated processing library describes. It processes no audio.
 namespace sim {
 
-enum Scale : uint32_t { kPlain, kEnumerated, kHundredths, kDecibels };
+enum Scale : uint32_t { kPlain, kEnumerated, kHundredths, kDecibels, kCustom, kText };
 
 struct Control {
   std::string name;

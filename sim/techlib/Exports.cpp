@@ -35,8 +35,11 @@ const Block kBlocks[] = {
     // A library may leave a value name empty.
     {"Vexa3",
      Behaviour::WithFactor,
-     {Switch("VEXA3-Process Enable"), Percent("VEXA3-Mic Monitor Level"),
-      Choice("VEXA3-Mic Monitor Input", {"VEXA3-Front", ""})}},
+     {Switch("VEXA3-Process Enable"),
+      Percent("VEXA3-Mic Monitor Level"),
+      Choice("VEXA3-Mic Monitor Input", {"VEXA3-Front", ""}),
+      {"VEXA3-Mic Monitor Delay", 0, 500, kCustom},
+      {"VEXA3-Mic Monitor Device", 0, 0, kText}}},
 };
 
 // Laid out as a C caller would: a table of functions that take the object first.

@@ -135,6 +135,30 @@ TEST_CASE_FIXTURE(Mode,
   }
 }
 
+TEST_CASE_FIXTURE(Mode, "a value is the stored number, whatever the control's scale") {
+  const struct {
+    std::string name;
+    KVL_QTV_SCALE scale;
+    std::string configured;
+    LONG initial;
+  } cases[] = {
+      {"ORVO-HPF Order", KVL_QTV_SCALE_NONE, "4", 4},
+      {"ORVO-KDHD Level", KVL_QTV_SCALE_BY100, "40", 40},
+      {"ORVO-Headroom Gain", KVL_QTV_SCALE_DB, "-60", -60},
+      {"VEXA3-Mic Monitor Delay", KVL_QTV_SCALE_CUSTOM, "25", 25},
+      {"VEXA3-Mic Monitor Device", KVL_QTV_SCALE_STRING, "Front", -1},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(row.name);
+    const std::wstring name(row.name.begin(), row.name.end());
+    const auto control = FindControl(With({{row.name, row.configured}}), name);
+    CHECK(Get(control, &IKVLAPOControl::get_Scale) == row.scale);
+    CHECK(ValueOf(control) == row.initial);
+    CHECK(control->put_Value(-7) == S_OK);
+    CHECK(device->Settings().Get(kMusic) == TextRecords({{name, "-7"}}));
+  }
+}
+
 TEST_CASE_FIXTURE(Mode, "another writer's values arrive with the next enumerator, not with get_Value") {
   const auto mode = With({{"A", "1"}, {"ORVO-KDHD Mode", "ORVO-Mono"}});
   const auto plain = FindControl(mode, L"A");

@@ -1,3 +1,4 @@
+#include "sim/ImportHook.h"
 #include "tests/com/Walk.h"
 #include "tests/support/PlainObjects.h"
 
@@ -14,6 +15,15 @@ Bytes ModeRecord(const std::string& mode) {
 std::wstring CurrentName(const ComPtr<IKVLEndpointInfo5>& endpoint) {
   return Get(CurrentMode(endpoint), &IKVLOperatingMode::get_Name);
 }
+
+// An interface's out parameter, held as a plain pointer.
+template <class Interface>
+Interface** OutAs(void** out) {
+  return reinterpret_cast<Interface**>(out);
+}
+
+BSTR WINAPI NoText(const OLECHAR*) { return nullptr; }
+BSTR WINAPI NoTextOfLength(const OLECHAR*, UINT) { return nullptr; }
 
 struct Speakers : Client {
   sim::Device& device =
@@ -210,4 +220,100 @@ TEST_CASE_FIXTURE(Client, "after a failed SetConfig, GetConfig gives what was as
   CHECK(endpoint->SetConfig(kKVLAPO_EPCfg_DSP) == E_FAIL);
   CHECK(Get(endpoint, &IKVLEndpointInfo::GetConfig) == kKVLAPO_EPCfg_DSP);
   CHECK(ModesOf(endpoint).empty());
+}
+
+TEST_CASE_FIXTURE(
+    Speakers,
+    "a call that fails, or a Next at the end, leaves its out parameter as it was, unless it sets "
+    "null") {
+  const auto system = dll.Create<IKVLAPOSystem>(CLSID_KVLAPOSystem);
+  const auto endpoints = Endpoints();
+  const auto mode = CurrentMode(endpoint);
+  const auto modes = Get(endpoint, &IKVLEndpointInfo::GetOpModeEnumerator);
+  const auto controls = ControlsOf(mode);
+  const auto properties = Get(endpoint, &IKVLEndpointInfo::get_config_enum);
+  Drain<IKVLOperatingMode>(modes);
+  Drain<IKVLAPOControl>(controls);
+  Drain<IKVLAPOConfigProperty>(properties);
+  device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("movie"));
+
+  // Each call hands out an interface pointer.
+  const struct {
+    const char* call;
+    std::function<HRESULT(void**)> make;
+    HRESULT result;
+    bool setsNull;
+  } cases[] = {
+      {"EnumerateKVLEndpoints before InitializeSystem",
+       [&](void** out) { return system->EnumerateKVLEndpoints(OutAs<IKVLEndpointEnumerator>(out)); },
+       HRESULT(0x801F0007), false},
+      {"get_OpMode of a stored mode that is not loaded",
+       [&](void** out) { return endpoint->get_OpMode(OutAs<IKVLOperatingMode>(out)); }, HRESULT(0x80070490),
+       false},
+      {"get_KVLAPOControlEnumerator of an unknown type",
+       [&](void** out) {
+         return mode->get_KVLAPOControlEnumerator(OutOfRange<KVLAPOControlType>(3),
+                                                  OutAs<IKVLAPOControlEnumerator>(out));
+       },
+       E_INVALIDARG, false},
+      {"get_ConfigProperty of an unknown key",
+       [&](void** out) {
+         return properties->get_ConfigProperty(Bstr(L"Absent"), OutAs<IKVLAPOConfigProperty>(out));
+       },
+       E_INVALIDARG, false},
+      {"the mode enumerator's Next at the end",
+       [&](void** out) { return modes->Next(OutAs<IKVLOperatingMode>(out)); }, S_FALSE, false},
+      {"the control enumerator's Next at the end",
+       [&](void** out) { return controls->Next(OutAs<IKVLAPOControl>(out)); }, S_FALSE, false},
+      {"the configuration enumerator's Next at the end",
+       [&](void** out) { return properties->Next(OutAs<IKVLAPOConfigProperty>(out)); }, S_FALSE, false},
+      {"GetEndpointFromDevice of an id that is not listed",
+       [&](void** out) {
+         return endpoints->GetEndpointFromDevice(Bstr(L"{0.0.0.00000000}.{absent}"),
+                                                 OutAs<IKVLEndpointInfo>(out));
+       },
+       E_INVALIDARG, true},
+      {"GetIntelInterface without a Skylake DSP",
+       [&](void** out) { return endpoint->GetIntelInterface(OutAs<IQMXAPOIntelDSP>(out)); }, E_FAIL, true},
+  };
+  for (const auto& row : cases) {
+    INFO(row.call);
+    // No call hands this out, so a call that wrote it shows.
+    void* out = this;
+    CHECK(row.make(&out) == row.result);
+    CHECK(out == (row.setsNull ? nullptr : this));
+  }
+
+  ULONG type = 7;
+  CHECK(endpoint->get_EndpointProp(OutOfRange<QMXAPOEndpointProperty>(1), &type) == E_INVALIDARG);
+  CHECK(type == 7);
+  LONG value = 7;
+  CHECK(dll.Create<IKVLAPOControl>(CLSID_KVLAPOCOMControl)->get_Value(&value) == E_FAIL);
+  CHECK(value == 7);
+}
+
+TEST_CASE_FIXTURE(Speakers, "a text that cannot be allocated is handed out as null") {
+  const auto mode = CurrentMode(endpoint);
+  const auto control = FindControl(mode, L"Level");
+  const auto property =
+      Get(Get(endpoint, &IKVLEndpointInfo::get_config_enum), &IKVLAPOConfigEnumerator::Next);
+  const auto intel = dll.Create<IQMXAPOIntelDSP4>(CLSID_QMXAPOIntelDSP);
+  const sim::ImportHook text(dll.module(), "SysAllocString", NoText);
+  const sim::ImportHook textOfLength(dll.module(), "SysAllocStringLen", NoTextOfLength);
+  const std::pair<const char*, std::function<HRESULT(BSTR*)>> getters[] = {
+      {"get_FriendlyName", [&](BSTR* out) { return endpoint->get_FriendlyName(out); }},
+      {"get_ConfigFile", [&](BSTR* out) { return endpoint->get_ConfigFile(out); }},
+      {"get_RegistryPath", [&](BSTR* out) { return endpoint->get_RegistryPath(out); }},
+      {"get_Name", [&](BSTR* out) { return mode->get_Name(out); }},
+      {"get_DisplayValue", [&](BSTR* out) { return control->get_DisplayValue(out); }},
+      {"get_Key", [&](BSTR* out) { return property->get_Key(out); }},
+      {"get_Value", [&](BSTR* out) { return property->get_Value(out); }},
+      {"get_ApoVersion", [&](BSTR* out) { return intel->get_ApoVersion(out); }},
+  };
+  for (const auto& [name, getter] : getters) {
+    INFO(name);
+    BSTR out = reinterpret_cast<BSTR>(this);
+    CHECK(getter(&out) == E_OUTOFMEMORY);
+    CHECK(out == nullptr);
+  }
 }

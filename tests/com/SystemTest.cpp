@@ -113,3 +113,23 @@ TEST_CASE_FIXTURE(Client, "an endpoint is found by its device id in any case, wh
   CHECK(endpoints->GetEndpointFromDevice(nullptr, &endpoint) == E_POINTER);
   CHECK(endpoints->GetEndpointFromDevice(Bstr(id), nullptr) == E_POINTER);
 }
+
+TEST_CASE_FIXTURE(Client, "a file that is missing or not well-formed is read again by the next listing") {
+  const auto names = [&] { return Join(Endpoints(), &IKVLEndpointInfo::get_FriendlyName); };
+  const std::wstring missing = (machine.folder / "later.xml").wstring();
+  const std::wstring broken = machine.WriteFile(L"broken.xml", "<broken");
+  // Well-formed, but no configuration.
+  const std::wstring unusable = machine.WriteFile(L"unusable.xml", "<kvl_configuration/>");
+  machine.AddEndpoint(L"Missing", missing);
+  machine.AddEndpoint(L"Broken", broken);
+  machine.AddEndpoint(L"Unusable", unusable);
+  CHECK(names() == L""s);
+
+  for (const std::wstring& path : {missing, broken, unusable})
+    machine.WriteFile(std::filesystem::path(path).filename(), kConfiguration);
+  // A file that parsed is kept, whatever it held, and later edits are not seen.
+  CHECK(names() == L"Simulated Audio Missing;Simulated Audio Broken;"s);
+  for (const std::wstring& path : {missing, broken, unusable})
+    machine.WriteFile(std::filesystem::path(path).filename(), "<broken");
+  CHECK(names() == L"Simulated Audio Missing;Simulated Audio Broken;"s);
+}

@@ -16,6 +16,8 @@ std::wstring Describe(IntelRig& rig) {
   return result == E_FAIL && !name && !version ? L"E_FAIL" : L"?";
 }
 
+BSTR WINAPI NoText(const OLECHAR*) { return nullptr; }
+
 std::tuple<HRESULT, int, int> ApiVersion(const ComPtr<IQMXAPOIntelDSP4>& dsp) {
   BYTE major = 99, minor = 99;
   const HRESULT result = dsp->GetAPIVersion(&major, &minor);
@@ -190,6 +192,15 @@ TEST_CASE("The Broadwell module describes itself only with status 0") {
   rig.broadwell.moduleVersion = std::string(64, 'v');
   CHECK(Describe(rig) == std::wstring(64, 'n') + L"/" + std::wstring(64, 'v'));
 
+  {
+    // Texts that cannot be allocated are not handed out.
+    const sim::ImportHook text(rig.dll.module(), "SysAllocString", NoText);
+    BSTR name = reinterpret_cast<BSTR>(&rig), version = name;
+    CHECK(rig.dsp->GetModuleInfo(&name, &version) == E_OUTOFMEMORY);
+    CHECK(name == reinterpret_cast<BSTR>(&rig));
+    CHECK(version == name);
+  }
+
   rig.broadwell.status = [](auto&) { return 1; };
   CHECK(ApiVersion(rig.dsp) == std::tuple(E_FAIL, 3, 7));
   CHECK(Describe(rig) == L"E_FAIL");
@@ -237,6 +248,15 @@ TEST_CASE("A configuration file gives its one default DSP mode, whose private co
     CHECK(rig.errorText == L"");
     CHECK(!rig.signalled);
   }
+
+  // The error text is written only with E_ABORT, and a client may do without it.
+  BSTR untouched = reinterpret_cast<BSTR>(&rig);
+  const Bstr plain(rig.machine.WriteFile(L"plain.xml", ConfigXml(ModeXml("Plain", {}))));
+  CHECK(rig.Run([&] { return rig.dsp->ProcessConfigFile(plain, &untouched, 0); }) == E_FAIL);
+  CHECK(untouched == reinterpret_cast<BSTR>(&rig));
+  const Bstr lacking(rig.machine.WriteFile(L"lacking.xml", ConfigXml(mode)));
+  CHECK(rig.Run([&] { return rig.dsp->ProcessConfigFile(lacking, nullptr, 0); }) == E_ABORT);
+  CHECK(rig.Stored()[1] == Bytes{0x27, 0x40});
 }
 
 TEST_CASE("The sample configuration has all that both channels need") {

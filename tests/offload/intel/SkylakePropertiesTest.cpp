@@ -237,6 +237,9 @@ TEST_CASE_FIXTURE(Rig, "Processing is on when both the module and the firmware s
   CHECK(Read("Process Enable") == Reading(S_OK, 0));
   Refuse("RS");
   CHECK(Read("Process Enable") == Reading(kDriverError, {}));
+  Refuse("R1");
+  CHECK(Read("Process Enable") == Reading(kDriverError, {}));
+  CHECK(traffic == "RS R1");
   CHECK(Read("KDHD Enable") == Reading(E_NOTIMPL, {}));
 
   // Half the block is not enough to write it back.
