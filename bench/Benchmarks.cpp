@@ -1,6 +1,7 @@
 // Times the DLL's hot paths, each against a reference in the same run.
 
 #include <kiss_fftr.h>
+#include <winternl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,10 @@
 #include "platform/Registry.h"
 #include "sim/AudioEngine.h"
 #include "sim/Machine.h"
+
+// The system's own value query, which the DLL reads its records with.
+extern "C" NTSTATUS NTAPI NtQueryValueKey(HANDLE key, UNICODE_STRING* name, int informationClass,
+                                          void* information, ULONG length, ULONG* resultLength);
 
 namespace {
 
@@ -105,7 +110,9 @@ void TimeControls(IKVLEndpointInfo& endpoint, const sim::Device& device) {
   LONG value = 0;
   const Work put = [&] { ThrowIfFailed(control->put_Value(value ^= 1)); };
 
-  // The reference alternates between the same two records: the registry skips a write that changes nothing.
+  // The reference is the least registry work of a put_Value: the record read in one request, through the
+  // query that the DLL uses, into a buffer that fits it, and a record written. It alternates between the
+  // same two records: the registry skips a write that changes nothing.
   const std::wstring name = L"ApoOpMode:Music/Speakers";
   sim::Bytes records[2];
   for (int i = 0; i < 2; ++i) {
@@ -113,11 +120,17 @@ void TimeControls(IKVLEndpointInfo& endpoint, const sim::Device& device) {
     records[value] = device.Settings().Get(name).value();
   }
   const UniqueKey key = OpenMachineKey(device.Settings().path, KEY_QUERY_VALUE | KEY_SET_VALUE);
-  sim::Bytes buffer(std::max(records[0].size(), records[1].size()));
+  // The partial information: title index, type and length, then the data.
+  constexpr int kKeyValuePartialInformation = 2;
+  constexpr size_t kPartialHeader = 3 * sizeof(ULONG);
+  const auto nameBytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  UNICODE_STRING nativeName{nameBytes, nameBytes, const_cast<wchar_t*>(name.c_str())};
+  sim::Bytes buffer(kPartialHeader + std::max(records[0].size(), records[1].size()));
   const Work readAndWrite = [&] {
-    DWORD size = buffer.size();
+    ULONG needed = 0;
     const sim::Bytes& record = records[value ^= 1];
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, buffer.data(), &size) != ERROR_SUCCESS ||
+    if (NtQueryValueKey(key.get(), &nativeName, kKeyValuePartialInformation, buffer.data(), buffer.size(),
+                        &needed) != 0 ||
         RegSetValueExW(key.get(), name.c_str(), 0, REG_BINARY, record.data(), record.size()) !=
             ERROR_SUCCESS) {
       throw HResultError{E_FAIL};
