@@ -48,16 +48,16 @@ class WorkArea {
   std::span<float> sums_;
 };
 
-// Poles on or outside the unit circle do not die away, and measuring them runs to the bound. Such a section
-// is measured only if its own response is silent by the end of the shortest measurement, as when zeros all
-// but cancel its poles; one whose float response fades by rounding only later is refused, as the coefficients
-// that go out keep their poles where they are. Zeros that cancel the poles exactly make the section a plain
-// gain of b0, which is measured like any other section.
-bool CanDieAway(BiquadSection section) {
+// The roots of z^2 - a1 z - a2 lie inside the unit circle exactly when both hold.
+bool PolesDieAway(BiquadSection section) {
+  const double a1 = section[3], a2 = section[4];
+  return std::abs(a2) < 1 && std::abs(a1) < 1 - a2;
+}
+
+// Zeros that cancel the poles exactly leave a plain gain of b0.
+bool ZerosCancelPoles(BiquadSection section) {
   // The product of two floats is exact in double.
   const double b0 = section[0], b1 = section[1], b2 = section[2], a1 = section[3], a2 = section[4];
-  // The roots of z^2 - a1 z - a2 lie inside the unit circle exactly when both hold.
-  if (std::abs(a2) < 1 && std::abs(a1) < 1 - a2) return true;
   return b0 != 0 && b1 == -a1 * b0 && b2 == -a2 * b0;
 }
 
@@ -95,21 +95,30 @@ void AccumulateL1Norms(SectionSums sums, const WorkArea& work) {
   sums[2] += L1Sum(work.S2Record());
 }
 
-// Whether each section that cannot die away is silent on its own once the shortest measurement has run. Such
-// a section can still be sound: zeros that all but cancel its poles leave it a plain gain with a ring far
-// below silence, and it is then measured with the others. One that is not silent would run the measurement to
-// its bound. Each section runs from the zeroed state of a fresh work area.
-bool EndlessSectionsFallSilent(BiquadCascade cascade, size_t sections, const WorkArea& work) {
+// Whether the section's own impulse response, from the zeroed state, is silent once the shortest
+// measurement has run.
+bool FallsSilentAlone(BiquadSection section, SectionState state, const WorkArea& work) {
+  for (int blocks = 0; blocks < kMinBlocks; ++blocks) {
+    std::ranges::fill(work.Signal(), 0.0f);
+    if (blocks == 0) work.Signal()[0] = 1;
+    FilterImpulseBlock(section, state, work);
+  }
+  // A response that is not a number is not silent either.
+  return L1Sum(work.Signal()) <= kSilence;
+}
+
+// Poles on or outside the unit circle do not die away, and measuring them would run to the bound. Such a
+// section is sound only where its zeros cancel its poles, exactly or so nearly that its own response is
+// silent by the end of the shortest measurement. It is then the plain gain b0, and becomes that gain: once
+// scaled and rounded to words its zeros would no longer cancel, and a DSP would run the poles. One whose
+// float response fades by rounding only later is refused, and so is the cascade. Each section runs from the
+// zeroed state of a fresh work area.
+bool ReduceEndlessSectionsToGains(BiquadCascade cascade, size_t sections, const WorkArea& work) {
   for (size_t i = 0; i < sections; ++i) {
     const BiquadSection section = SectionAt(cascade, i);
-    if (CanDieAway(section)) continue;
-    for (int blocks = 0; blocks < kMinBlocks; ++blocks) {
-      std::ranges::fill(work.Signal(), 0.0f);
-      if (blocks == 0) work.Signal()[0] = 1;
-      FilterImpulseBlock(section, work.State(i), work);
-    }
-    // A response that is not a number is not silent either.
-    if (!(L1Sum(work.Signal()) <= kSilence)) return false;
+    if (PolesDieAway(section)) continue;
+    if (!ZerosCancelPoles(section) && !FallsSilentAlone(section, work.State(i), work)) return false;
+    std::ranges::fill(section.last<kSectionFloats - 1>(), 0.0f);
   }
   return true;
 }
@@ -143,7 +152,7 @@ void ApplyCascadeScaling(BiquadCascade cascade, size_t sections, const WorkArea&
 }  // namespace
 
 bool ScaleCascadeL1(BiquadCascade cascade, size_t sections, std::span<float> work) {
-  if (!EndlessSectionsFallSilent(cascade, sections, WorkArea(work, sections))) return false;
+  if (!ReduceEndlessSectionsToGains(cascade, sections, WorkArea(work, sections))) return false;
   const WorkArea area(work, sections);
   if (!MeasureL1Norms(cascade, sections, area)) return false;
   ApplyCascadeScaling(cascade, sections, area);

@@ -13,8 +13,11 @@ constexpr size_t ScalingWorkFloats(size_t sections) { return 5 * sections + 384;
 // state can exceed the input's full scale, and moves the removed gain into the overall gain. work holds
 // ScalingWorkFloats(sections) floats.
 //
+// A section whose poles lie on or outside the unit circle is what its zeros leave of it: where they cancel
+// the poles exactly, or so nearly that its own impulse response is silent after the shortest measurement,
+// it becomes the plain gain b0 (b1 = b2 = a1 = a2 = 0) and is measured and scaled as that gain. So no
+// section with such poles is left in a cascade that is returned.
+//
 // Returns false, and leaves the cascade unusable, if its response is not finite, is all zero or does not die
-// away. A section whose poles lie on or outside the unit circle, unless its zeros cancel them exactly, is
-// refused at once if its own impulse response is not silent after the shortest measurement; one that is
-// silent by then is measured with the cascade like any other.
+// away, or at once if a section with such poles is not silent on its own after the shortest measurement.
 [[nodiscard]] bool ScaleCascadeL1(BiquadCascade cascade, size_t sections, std::span<float> work);

@@ -36,12 +36,14 @@ std::optional<BiquadCascade> DesignScaledButterworth(float cutoff, int32_t order
 }
 
 // Rounding b0 and b1 apart to 16 bits would split the double zero of a second-order section, and a high-pass
-// would let DC through.
-void RestoreDoubleZeros(int32_t order, ButterworthType type, Q15Block block) {
+// would let DC through. A section that the scaling left as a plain gain has no zeros to keep.
+void RestoreDoubleZeros(ConstBiquadCascade cascade, int32_t order, ButterworthType type, Q15Block block) {
   constexpr size_t kB0 = 1, kB1 = 2;
   const int factor = type == ButterworthType::LowPass ? 2 : -2;
   const size_t firstSecondOrder = order % 2 != 0 ? 1 : 0;
   for (size_t i = firstSecondOrder; i < SectionCount(order); ++i) {
+    if (std::ranges::all_of(SectionAt(cascade, i).last<kSectionFloats - 1>(), [](float c) { return c == 0; }))
+      continue;
     const Q15Block section = block.subspan(kSectionWords * i, kSectionWords);
     // Saturated: a b0 that was rounded up to 16384 would wrap to a b1 of the wrong sign.
     section[kB1] = ToFixedPoint<int16_t>(factor * section[kB0], 16);
@@ -75,7 +77,7 @@ int32_t DesignButterworthQ15(float cutoff, int32_t order, int32_t sampleRate, Bu
   const auto cascade = DesignScaledButterworth(cutoff, order, sampleRate, type, out.size(), scratch);
   if (!cascade) return FilterDesignError;
   SectionsToQ15(*cascade, order, out);
-  RestoreDoubleZeros(order, type, out);
+  RestoreDoubleZeros(*cascade, order, type, out);
   return 0;
 }
 

@@ -1,12 +1,15 @@
 // Measures filters from their coefficients alone, in double precision.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <numbers>
 #include <span>
 #include <vector>
+
+#include "dspmath/FilterDesign.h"
 
 inline constexpr int32_t kTestRate = 48000;
 
@@ -25,6 +28,35 @@ std::complex<double> Response(const Cascade& cascade, double frequency, double s
 template <typename Cascade>
 double LevelDb(const Cascade& cascade, double frequency, double sampleRate = kTestRate) {
   return 20 * std::log10(std::abs(Response(cascade, frequency, sampleRate)));
+}
+
+// The float design of bands at the test rate.
+inline std::vector<float> FloatDesign(const std::vector<BiquadBand>& bands) {
+  std::vector<float> cascade(CascadeFloats(bands.size()));
+  DesignBiquadBands({static_cast<int32_t>(bands.size()), bands.data(), kTestRate}, cascade);
+  return cascade;
+}
+
+// The largest difference in level between two cascades from 20 Hz to 20 kHz.
+template <typename First, typename Second>
+double LargestDifferenceDb(const First& first, const Second& second) {
+  double largest = 0;
+  for (double hertz = 20; hertz < 20000; hertz *= 1.01) {
+    largest = std::max(largest, std::abs(LevelDb(first, hertz) - LevelDb(second, hertz)));
+  }
+  return std::max(largest, std::abs(LevelDb(first, 20000) - LevelDb(second, 20000)));
+}
+
+// The largest modulus of the poles of a cascade's sections, the roots of z^2 - a1 z - a2.
+template <typename Cascade>
+double LargestPole(const Cascade& cascade) {
+  const std::vector<double> c(cascade.begin(), cascade.end());
+  double largest = 0;
+  for (size_t i = 0; i + 1 < c.size(); i += 5) {
+    const std::complex<double> root = std::sqrt(std::complex<double>(c[i + 3] * c[i + 3] + 4 * c[i + 4]));
+    largest = std::max({largest, std::abs((c[i + 3] + root) / 2.0), std::abs((c[i + 3] - root) / 2.0)});
+  }
+  return largest;
 }
 
 // The cascade that a DSP reads out of a coefficient block.

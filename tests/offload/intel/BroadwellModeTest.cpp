@@ -335,7 +335,7 @@ TEST_CASE_FIXTURE(Rig, "SetPEQ refuses at once a band that never dies away") {
   CHECK(traffic == "");
 }
 
-TEST_CASE_FIXTURE(Rig, "A peak that passes everything goes out beside bands that ring for long") {
+TEST_CASE_FIXTURE(Rig, "A peak that passes everything goes out as its gain beside bands that ring for long") {
   const Bytes expected = Words({3}) + Words(kFlatPeakWords);
   CHECK(SetPEQ(*this, 0, Floats({-6, 6, 3}), Floats({0.71f, 0.5f, 0.71f}), Longs({100, 18000, 10000})) ==
         S_OK);
@@ -363,4 +363,80 @@ TEST_CASE("SetPEQ fails on a machine without the Broadwell driver") {
   IntelRig rig(IntelRig::kSkylake);
   CHECK(SetPEQ(rig, 0, Floats({-6}), Floats({0.7f}), Longs({1000})) == E_FAIL);
   CHECK(rig.traffic == "");
+}
+
+namespace {
+
+// The bands that SetPEQ designs: a low shelf, peaks, then a high shelf.
+std::vector<BiquadBand> SetPeqBands(const std::vector<float>& gains, const std::vector<float>& q,
+                                    const std::vector<LONG>& hertz) {
+  std::vector<BiquadBand> bands;
+  for (size_t i = 0; i < gains.size(); ++i) {
+    const BiquadType type = i == 0                  ? BiquadType::LowShelf
+                            : i + 1 == gains.size() ? BiquadType::HighShelf
+                                                    : BiquadType::Traditional;
+    bands.push_back({type, static_cast<float>(hertz[i]), q[i], gains[i], 0});
+  }
+  return bands;
+}
+
+}  // namespace
+
+TEST_CASE_FIXTURE(Rig, "A flat peak whose poles lie outside the unit circle goes out as its gain") {
+  // At 0 dB a peak is designed with its numerator equal to its denominator, and where f > 36000 Q at 48 kHz
+  // that denominator's poles lie outside the unit circle. The words keep the response that the design had as
+  // a ratio of polynomials, finite on the circle wherever its poles are: for flat bands 0 dB, as their float
+  // design gives it, and for the set of seven that of its recorded words.
+  const auto check = [&](const std::vector<BiquadBand>& bands, const std::vector<double>& level) {
+    const Bytes sent = Stored()[25];
+    CHECK(sim::Read<int32_t>(sent, 0) == static_cast<int32_t>(bands.size()));
+    const auto words = Unpack(WordsAt(sent, 1, 6 * bands.size() + 2));
+    CHECK(LargestPole(words) < 1);
+    CHECK(LargestDifferenceDb(words, level) < 0.01);
+  };
+  const auto flat = [](const std::vector<BiquadBand>& bands) {
+    const std::vector<float> design = FloatDesign(bands);
+    return std::vector<double>(design.begin(), design.end());
+  };
+  const std::vector<BiquadBand> band = {{BiquadType::Traditional, 5000, 0.1f, 0, 0}};
+  REQUIRE(Write(With(PeqBand("Left", 0, 5000, 0), {{"PEQ Left Band 0 Q Factor", "10"}}), L"PEQLEFT") == S_OK);
+  CHECK(traffic == "W25");
+  check(band, flat(band));
+
+  const struct {
+    std::vector<float> gains, q;
+    std::vector<LONG> hertz;
+  } sets[] = {
+      {{12.5f, 12.5f, 0, 12.5f, 12.5f, 0, 24},
+       {5, 0.2f, 0.5f, 0.7f, 0.1f, 1, 2},
+       {80, 3150, 21600, 6300, 25, 10000, 20}},
+      {{0, 0, 0}, {0.7f, 0.1f, 0.7f}, {100, 5000, 10000}},
+  };
+  for (const auto& [gains, q, hertz] : sets) {
+    CAPTURE(gains.size());
+    REQUIRE(SetPEQ(*this, 0, Floats(gains), Floats(q), Longs(hertz)) == S_OK);
+    CHECK(traffic == "W25");
+    const auto bands = SetPeqBands(gains, q, hertz);
+    check(bands, bands.size() == 7 ? Unpack(kSevenBandWords) : flat(bands));
+  }
+}
+
+TEST_CASE_FIXTURE(Rig, "No flat peak sends a pole on or outside the unit circle") {
+  for (const int hertz : {100, 5000, 12000, 18000, 20000, 23999}) {
+    for (const char* q : {"1", "10", "30", "50", "100"}) {
+      CAPTURE(hertz);
+      CAPTURE(q);
+      REQUIRE(Write(With(PeqBand("Left", 0, hertz, 0), {{"PEQ Left Band 0 Q Factor", q}}), L"PEQLEFT") ==
+              S_OK);
+      const auto words = Unpack(WordsAt(Stored()[25], 1, 8));
+      CHECK(LargestPole(words) < 1);
+      CHECK(std::abs(LevelDb(words, 1000)) < 1e-6);
+    }
+  }
+
+  // At 0 Hz each section of a high-pass has a double pole at z = 1 on its double zero, and passes everything.
+  REQUIRE(Write({{"HPF Order", "4"}, {"HPF Frequency", "0"}}, L"HPF") == S_OK);
+  using Halves = std::vector<int16_t>;
+  CHECK(WordsAt<int16_t>(Stored()[24], 2, 14) ==
+        Halves{2, 16384, 0, 0, 0, 0, 2, 16384, 0, 0, 0, 0, 2, 16384});
 }

@@ -55,10 +55,18 @@ Controls PeqBand(const std::string& channel, int index, int hertz, int tenthsOfD
 
 // A low shelf at 100 Hz and -6 dB, a peak at 18 kHz, Q 0.5 and +6 dB, and a high shelf at 10 kHz and +3 dB,
 // the shelves of slope 0.71. At 48 kHz the peak's tangent term is infinite: its zeros cancel its poles on the
-// unit circle, and it passes everything at +6 dB. The low shelf rings on well past a thousand samples.
+// unit circle, and it passes everything at +6 dB, so it goes out as that gain alone. The low shelf rings on
+// well past a thousand samples.
 Controls FlatPeakBands(const std::string& channel);
 // Their words: three sections and the gain pair.
 extern const std::vector<int32_t> kFlatPeakWords;
+
+// The words of a low shelf at 80 Hz, 12.5 dB and slope 5; peaks at 3150 Hz, 12.5 dB, Q 0.2; 21600 Hz, 0 dB,
+// Q 0.5; 6300 Hz, 12.5 dB, Q 0.7; 25 Hz, 12.5 dB, Q 0.1; 10000 Hz, 0 dB, Q 1; and a high shelf at 20 Hz,
+// 24 dB, slope 2: seven sections and the gain pair. Recorded from a run of the DLL that sent the flat peak
+// at 21600 Hz with its scaled numerator and its poles, the third section; the rest of the set's words do not
+// depend on that, and the response of these words is the set's level as the DSP had it.
+extern const std::vector<int32_t> kSevenBandWords;
 
 Bytes Words(const std::vector<int32_t>& words);
 // `count` words from the one at `first`.

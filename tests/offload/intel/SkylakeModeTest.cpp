@@ -296,8 +296,9 @@ TEST_CASE_FIXTURE(Rig, "The Skylake high-pass and equalisers are designed from t
   }
 }
 
-TEST_CASE_FIXTURE(Rig,
-                  "A Skylake equaliser keeps a peak that passes everything beside bands that ring for long") {
+TEST_CASE_FIXTURE(
+    Rig,
+    "A Skylake equaliser sends a peak that passes everything as its gain beside bands that ring for long") {
   REQUIRE(Process(With(With(kMode, kHighPass), With(FlatPeakBands("Left"), FlatPeakBands("Right")))) == S_OK);
   CHECK(traffic == kTraffic);
   // Each channel's area of 74 words: the bands, then zeros.
@@ -350,5 +351,42 @@ TEST_CASE_FIXTURE(Rig, "The presets have their shapes, and take the place of the
   for (const auto& [kHz, rate] : {std::pair{32, 32000}, {44, 44100}, {96, 48000}}) {
     CHECK(LevelDb(Unpack(SelectCustomFilterPreset(5, kHz).hpfCoefficients), 100, rate) == Decibels(-3.01));
     CHECK(LevelDb(Unpack(SelectCustomFilterPreset(6, kHz).hpfCoefficients), 200, rate) == Decibels(-3.01));
+  }
+}
+
+TEST_CASE_FIXTURE(
+    Rig, "A Skylake equaliser sends a flat peak whose poles lie outside the unit circle as its gain") {
+  // At 0 dB a peak is designed with its numerator equal to its denominator, and where f > 36000 Q at 48 kHz
+  // that denominator's poles lie outside the unit circle. The words keep the response that the design had as
+  // a ratio of polynomials, finite on the circle wherever its poles are: for flat bands 0 dB, as their float
+  // design gives it, and for the set of seven that of its recorded words.
+  using enum BiquadType;
+  const std::vector<BiquadBand> designs[] = {
+      {{Traditional, 5000, 0.1f, 0, 0}},
+      {{LowShelf, 80, 5, 12.5f, 0},
+       {Traditional, 3150, 0.2f, 12.5f, 0},
+       {Traditional, 21600, 0.5f, 0, 0},
+       {Traditional, 6300, 0.7f, 12.5f, 0},
+       {Traditional, 25, 0.1f, 12.5f, 0},
+       {Traditional, 10000, 1, 0, 0},
+       {HighShelf, 20, 2, 24, 0}},
+      {{LowShelf, 100, 0.7f, 0, 0}, {Traditional, 5000, 0.1f, 0, 0}, {HighShelf, 10000, 0.7f, 0, 0}},
+  };
+  for (const auto& bands : designs) {
+    CAPTURE(bands.size());
+    Controls controls = kHighPass;
+    for (int i = 0; const BiquadBand& band : bands) {
+      const std::string name = "PEQ Left Band " + std::to_string(i) + " Q Factor";
+      controls.merge(With(PeqBand("Left", i++, static_cast<int>(band.frequency), std::lround(10 * band.gain),
+                                  std::to_string(static_cast<int>(band.type)).c_str()),
+                          {{name, std::to_string(std::lround(100 * band.q))}}));
+    }
+    REQUIRE(Write(controls, L"HPF") == S_OK);
+    const auto words = Unpack(WordsAt(Stored()[13], 20, 6 * bands.size() + 2));
+    CHECK(LargestPole(words) < 1);
+    const std::vector<float> flat = FloatDesign(bands);
+    const auto level =
+        bands.size() == 7 ? Unpack(kSevenBandWords) : std::vector<double>(flat.begin(), flat.end());
+    CHECK(LargestDifferenceDb(words, level) < 0.01);
   }
 }

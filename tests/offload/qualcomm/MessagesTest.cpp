@@ -194,19 +194,20 @@ TEST_CASE("A band without a frequency or a Q passes the signal through") {
   }
 }
 
-TEST_CASE("A peak that passes everything goes out beside bands that ring for long") {
+TEST_CASE("A peak that passes everything goes out as its gain beside bands that ring for long") {
   // At 48 kHz the tangent term of the band at 18 kHz and Q 0.5 is infinite: its zeros cancel its poles on the
-  // unit circle. The band at 100 Hz rings on well past a thousand samples, and the fourth passes the signal.
+  // unit circle, and it goes out as its gain alone. The band at 100 Hz rings on well past a thousand samples,
+  // and the fourth passes the signal.
   Tovimar values = {{"Link PEQ Enable", 1}};
   for (const int first : {0, 4}) {
     SetBand(values, first, 100, 71, -6);
     SetBand(values, first + 1, 18000, 50, 6);
     SetBand(values, first + 2, 10000, 71, 3);
   }
-  const Words channel = {2, 625654080,  -1243558528, 618011008,   2121288192, -1047728192,  //
-                         2, 1073742208, 0,           -1073742208, 0,          1073741824,   //
-                         1, 2011863424, -521529536,  3171928,     651702080,  -370499904,   //
-                         2, 1073741824, 0,           0,           0,          0,            //
+  const Words channel = {2, 625654080,  -1243558528, 618011008, 2121288192, -1047728192,  //
+                         2, 1073742208, 0,           0,         0,          0,            //
+                         1, 2011863424, -521529536,  3171928,   651702080,  -370499904,   //
+                         2, 1073741824, 0,           0,         0,          0,            //
                          4, 1141677312};
   CHECK(Written(values).at(kPeqId) == Longs({3, 0x10001000, 0x1000}) + Longs(channel) + Longs(channel));
 }
@@ -300,6 +301,44 @@ TEST_CASE(
         CHECK(sent[1].at(kQnhpId) == Longs({0x04}) + Shorts({32767, 32767, 32767, 0, 0, 0}) +
                                          Longs({0x10000000}) + Shorts({0, 0}) + models);
       }
+    }
+  }
+}
+
+TEST_CASE("A flat peak whose poles lie outside the unit circle goes out as its gain") {
+  // At 0 dB a peak is designed with its numerator equal to its denominator, and where f > 36000 Q at 48 kHz
+  // that denominator's poles lie outside the unit circle. The words keep the response of the float design,
+  // a ratio of polynomials that is finite on the circle wherever its poles are. Bands that are not listed are
+  // flat at 1000 Hz, where the poles lie inside; the gains are whole decibels.
+  using Band = std::array<int, 3>;  // frequency, Q factor, gain
+  const std::vector<Band> designs[] = {
+      {{5000, 10, 0}},
+      {{80, 500, 12},
+       {3150, 20, 12},
+       {21600, 50, 0},
+       {6300, 70, 12},
+       {25, 10, 12},
+       {10000, 100, 0},
+       {20, 200, 24}},
+      {{100, 70, 0}, {5000, 10, 0}, {10000, 70, 0}},
+  };
+  for (const auto& listed : designs) {
+    CAPTURE(listed.size());
+    std::vector<Band> bands = listed;
+    bands.resize(8, {1000, 100, 0});
+    Tovimar values = {{"Link PEQ Enable", 1}};
+    std::vector<BiquadBand> channels[2];
+    for (int band = 0; band < 8; ++band) {
+      const auto [frequency, q, gain] = bands[band];
+      SetBand(values, band, frequency, q, gain);
+      channels[band / 4].push_back({BiquadType::Traditional, static_cast<float>(frequency),
+                                    static_cast<float>(q) / 100, static_cast<float>(gain), 0});
+    }
+    const Bytes message = Written(values).at(kPeqId);
+    for (const size_t channel : {0, 1}) {
+      const auto words = Unpack(WordsAt(message, 12 + 104 * channel, 26));
+      CHECK(LargestPole(words) < 1);
+      CHECK(LargestDifferenceDb(words, FloatDesign(channels[channel])) < 0.01);
     }
   }
 }
