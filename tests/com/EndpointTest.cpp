@@ -275,6 +275,13 @@ TEST_CASE_FIXTURE(
        E_INVALIDARG, true},
       {"GetIntelInterface without a Skylake DSP",
        [&](void** out) { return endpoint->GetIntelInterface(OutAs<IQMXAPOIntelDSP>(out)); }, E_FAIL, true},
+      {"QueryInterface for an interface that the object does not have",
+       [&](void** out) { return endpoint->QueryInterface(IID_IPersist, out); }, E_NOINTERFACE, true},
+      {"a class object's CreateInstance for an interface that the class does not have",
+       [&](void** out) {
+         return dll.Factory(CLSID_KVLAPOSystem)->CreateInstance(nullptr, IID_IPersist, out);
+       },
+       E_NOINTERFACE, true},
   };
   for (const auto& row : cases) {
     INFO(row.call);
