@@ -39,7 +39,8 @@ const Block kBlocks[] = {
       Percent("VEXA3-Mic Monitor Level"),
       Choice("VEXA3-Mic Monitor Input", {"VEXA3-Front", ""}),
       {"VEXA3-Mic Monitor Delay", 0, 500, kCustom},
-      {"VEXA3-Mic Monitor Device", 0, 0, kText}}},
+      {"VEXA3-Mic Monitor Device", 0, 0, kText},
+      {"VEXA3-Mic Monitor Source", 0, 1, kText, {"VEXA3-Line", "VEXA3-Usb"}}}},
 };
 
 // Laid out as a C caller would: a table of functions that take the object first.

@@ -135,7 +135,8 @@ TEST_CASE_FIXTURE(Mode,
   }
 }
 
-TEST_CASE_FIXTURE(Mode, "a value is the stored number, whatever the control's scale") {
+TEST_CASE_FIXTURE(
+    Mode, "a value is the stored number, or the index of a value name, whatever the control's scale") {
   const struct {
     std::string name;
     KVL_QTV_SCALE scale;
@@ -147,6 +148,8 @@ TEST_CASE_FIXTURE(Mode, "a value is the stored number, whatever the control's sc
       {"ORVO-Headroom Gain", KVL_QTV_SCALE_DB, "-60", -60},
       {"VEXA3-Mic Monitor Delay", KVL_QTV_SCALE_CUSTOM, "25", 25},
       {"VEXA3-Mic Monitor Device", KVL_QTV_SCALE_STRING, "Front", -1},
+      // The second of its two value names.
+      {"VEXA3-Mic Monitor Source", KVL_QTV_SCALE_STRING, "VEXA3-Usb", 1},
   };
   for (const auto& row : cases) {
     CAPTURE(row.name);
