@@ -124,11 +124,16 @@ bool CKVLOperatingMode::SetControlValueByName(const KVLQTVValue& control, const 
 }
 
 bool CKVLOperatingMode::Store(const KVLQTVValue& value) {
+  using enum KVLAPOPublicSettings::Written;
   KVLQTVValue* current = FindModeValue(value.GetName());
   if (!current) return false;
-  listedValues_.reset();
-  *current = value;
-  return publicSettings_.SetValue(value);
+  // The mode holds what its store holds: a value that the store refused was never stored.
+  const KVLAPOPublicSettings::Written written = publicSettings_.Write(value);
+  if (written != kRefused) {
+    listedValues_.reset();
+    *current = value;
+  }
+  return written == kStored;
 }
 
 void CKVLOperatingMode::RefreshModeValues() {

@@ -23,10 +23,15 @@ bool KVLAPOModeSelector::SetCurrentMode(const KVLAPOOperatingModeKey& key) {
   // The record's other names belong to other writers, whatever was read of them before.
   KVLPropertySet mode;
   StoreValueList(key.ToList(), mode);
-  return record_.Overwrite(mode.GetProperties(), [&] {
+  const KVLAPOOperatingModeKey previous = unstoredKey_;
+  const bool stored = record_.Overwrite(mode.GetProperties(), [&] {
     unstoredKey_ = key;
     StoreValueList(key.ToList(), values_);
   });
+  // A mode that the registry refused is not the one that holds while nothing is stored. Without a key
+  // there is nothing stored, and the mode set holds.
+  if (!stored && record_.HasKey()) unstoredKey_ = previous;
+  return stored;
 }
 
 bool KVLAPOModeSelector::GetCurrentMode(KVLAPOOperatingModeKey& key) {

@@ -30,16 +30,17 @@ bool KVLAPOPublicSettings::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPO
   return record_.Open(keyPath, valueName, /*addMissing=*/false);
 }
 
-bool KVLAPOPublicSettings::SetValue(const KVLQTVValue& value) {
+auto KVLAPOPublicSettings::Write(const KVLQTVValue& value) -> Written {
   const std::lock_guard guard(dataLock_);
   const std::wstring name = value.GetWideName();
   boost::any current;
-  if (!values_.GetValue(name, current)) return false;
+  if (!values_.GetValue(name, current)) return Written::kRefused;
   // Taken into the set, a value that no record can hold, such as an empty text, would fail every later
   // write of the set.
   const KVLProperty entry{name, value.GetValueText()};
-  if (!IsWritable(entry)) return false;
-  return record_.Update([&] { values_.SetValue(entry.name, entry.value); });
+  if (!IsWritable(entry)) return Written::kRefused;
+  if (record_.Update([&] { values_.SetValue(entry.name, entry.value); })) return Written::kStored;
+  return record_.HasKey() ? Written::kRefused : Written::kHeld;
 }
 
 bool KVLAPOPublicSettings::SetValues(const KVLQTVValueList& list) {

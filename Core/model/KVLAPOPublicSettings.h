@@ -28,8 +28,11 @@ class KVLAPOPublicSettings : private IKVLPropertySetNotify {
   virtual bool Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingMode& mode);
 
   // Refuses a name that the store does not hold, and a value that no record can hold; either leaves the
-  // values and the record as they were.
-  bool SetValue(const KVLQTVValue& value);
+  // values and the record as they were, and so does a write that the registry refuses.
+  bool SetValue(const KVLQTVValue& value) { return Write(value) == Written::kStored; }
+  // kHeld: taken into the values, with no key to store them under.
+  enum class Written { kStored, kHeld, kRefused };
+  Written Write(const KVLQTVValue& value);
   // Adds names, too.
   bool SetValues(const KVLQTVValueList& list);
   bool StoreDefaults();

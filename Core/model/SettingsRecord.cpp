@@ -126,6 +126,15 @@ bool SettingsRecord::WriteOver(const KVLPropertySet::Properties& own, const Regi
   return Save();
 }
 
+bool SettingsRecord::PutBack(const Held& before) {
+  if (!HasKey()) return false;
+  values_.MergeProperties(before.values, /*overwriteExisting=*/true, /*addMissing=*/false);
+  // Names that the write added go again.
+  values_.SetProperties(before.values, /*notify=*/false);
+  othersStored_ = before.others;
+  return false;
+}
+
 bool SettingsRecord::Save() {
   std::vector<uint8_t> bytes;
   return HasKey() && Compose(bytes) &&

@@ -21,13 +21,15 @@ class SettingsRecord {
   bool Refresh();
   // Takes up what has been stored, applies `change` and stores the result, with no other store of
   // the process writing the record in between. A record that exists but cannot be read is left as it
-  // is, and so are the values: a write would drop what others have stored in it.
+  // is, and so are the values: a write would drop what others have stored in it. A write that the
+  // registry refuses puts the values back as they were stored; without a key, the change stays.
   template <class Change>
   bool Update(Change change) {
     const std::lock_guard guard(recordLock_);
     if (Merge(/*addMissing=*/false) == Merged::kUnread) return false;
+    const Held before = Hold();
     change();
-    return Save();
+    return Save() || PutBack(before);
   }
 
   // kForeign: whole records, some of a kind that this system does not read. kDamaged: the bytes do not
@@ -45,14 +47,16 @@ class SettingsRecord {
   // stored name as it is now, byte for byte, with no other store of the process writing the record in
   // between. The values become `own`, so that no later write puts back what another writer has since
   // changed or deleted. A record that exists but cannot be read is left as it is, and `change` is not
-  // applied.
+  // applied. A write that the registry refuses puts the values back as they were; without a key, they
+  // become `own` all the same.
   template <class Change>
   bool Overwrite(const KVLPropertySet::Properties& own, Change change) {
     const std::lock_guard guard(recordLock_);
     const RegistryValue stored = ReadStored();
     if (stored.readFailed) return false;
+    const Held before = Hold();
     change();
-    return WriteOver(own, stored);
+    return WriteOver(own, stored) || PutBack(before);
   }
   bool Save();
   bool Delete();
@@ -64,6 +68,15 @@ class SettingsRecord {
   // Without a key, nothing is stored.
   Merged Merge(bool addMissing);
   RegistryValue ReadStored(DWORD sizeGuess = kRegistrySizeGuess) const;
+  // The values, and what others have stored beside them, before a write.
+  struct Held {
+    KVLPropertySet::Properties values;
+    std::vector<OtherRecord> others;
+  };
+  Held Hold() const { return {values_.GetProperties(), othersStored_}; }
+  // After a write that failed: with a key, the values become `before` again, and each value that goes
+  // back is told as it was told of the change; without one there is nothing stored to keep to. False.
+  bool PutBack(const Held& before);
   // Overwrite, once `stored` has been read.
   bool WriteOver(const KVLPropertySet::Properties& own, const RegistryValue& stored);
   // The values and then the stored names that they do not hold. False when that is no whole record.

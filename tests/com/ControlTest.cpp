@@ -94,6 +94,7 @@ TEST_CASE_FIXTURE(Mode, "an empty value name is refused, and blocks no later wri
   const auto input = FindControl(mode, L"VEXA3-Mic Monitor Input");
   const auto a = FindControl(mode, L"A");
   CHECK(input->put_Value(1) == E_FAIL);
+  CHECK(ValueOf(input) == 0);
   CHECK_FALSE(device->Settings().Get(kMusic).has_value());
   CHECK(a->put_Value(10) == S_OK);
   const Bytes stored = TextRecords({{L"A", "10"}, {L"VEXA3-Mic Monitor Input", "VEXA3-Front"}});

@@ -213,6 +213,7 @@ TEST_CASE_FIXTURE(Music,
   CHECK(ValueOf(a) == 1);
   CHECK(ValueOf(hidden) == 3);
   CHECK(hidden->put_Value(30) == E_FAIL);
+  CHECK(ValueOf(hidden) == 3);
   ControlsOf(mode);
   CHECK(ValueOf(a) == 10);
 
@@ -246,24 +247,69 @@ TEST_CASE_FIXTURE(Music, "with a settings key that cannot be written or opened, 
   CHECK(refusing->put_OpMode(current.Get()) == E_FAIL);
   CHECK(refusing->SetDefault() == E_FAIL);
   CHECK(ModesOf(refusing).at(1)->RestoreDefaults() == S_OK);
+  // A refused mode does not hold, unless there is no key and so no record to keep to: the objects then
+  // hold what was put all the same.
+  CHECK(refusing->put_OpMode(ModesOf(refusing).at(1).Get()) == E_FAIL);
+  CHECK(Get(CurrentMode(refusing), &IKVLOperatingMode::get_Name) ==
+        (readable ? L"ApoOpMode:Music/Speakers"s : L"ApoOpMode:Bare/Speakers"s));
+  if (!readable) {
+    const auto listed = FindControl(current, L"A", kKVLAPO_Cont_Default);
+    CHECK(ValueOf(listed) == 1);
+    CHECK(listed->put_Value(10) == E_FAIL);
+    CHECK(ValueOf(listed) == 10);
+    CHECK(ValueOf(control) == 10);
+  }
 }
 
-TEST_CASE_FIXTURE(Music, "a write after a read that fails stores nothing and changes no value") {
+TEST_CASE_FIXTURE(Music, "a write that fails stores nothing, and every reader still shows what is stored") {
+  // The mode has a control with value names, and so both roads of put_Value.
+  sim::Device& named = AddEndpoint(ConfigXml(
+      ModeXml("Music", {{"A", "1"}, {"B", "2"}, {"ORVO-KDHD Mode", "ORVO-Mono"}}, {{"Hidden", "3"}}) +
+      ModeXml("Bare", {})));
   const Bytes other = TextRecords({{L"Other", "7"}});
   const std::pair<const wchar_t*, Bytes> records[] = {
       {kMusic, TextRecords({{L"A", "4"}}) + other},
       {kGlobal, GlobalRecord("1") + other},
       {kCurrent, ModeRecord("Music") + other},
   };
+  constexpr LONG kAccessDenied = static_cast<LONG>(0xC0000022);
+  const struct {
+    const char* what;
+    bool stored;       // the records above, or none
+    bool readRefused;  // else the writes are
+  } causes[] = {
+      {"the record cannot be read", true, true},
+      {"the registry refuses the write", true, false},
+      {"the registry refuses the first write", false, false},
+  };
   ComPtr<IKVLEndpointInfo5> reader;
   ComPtr<IKVLOperatingMode> current, bare;
-  ComPtr<IKVLAPOControl> a;
-  const std::pair<const char*, std::function<HRESULT()>> calls[] = {
-      {"put_Value", [&] { return a->put_Value(5); }},
-      {"put_APOEnable", [&] { return current->put_APOEnable(0); }},
-      {"RestoreDefaults", [&] { return current->RestoreDefaults(); }},
-      {"put_OpMode", [&] { return reader->put_OpMode(bare.Get()); }},
-      {"SetDefault", [&] { return reader->SetDefault(); }},
+  ComPtr<IKVLAPOControl> a, mode, b;
+  // What each reader shows, by name.
+  using State = std::map<std::string, std::wstring>;
+  const auto text = [](const State& state) {
+    std::wstring shown;
+    for (const auto& [name, value] : state)
+      shown += std::wstring(name.begin(), name.end()) + L"=" + value + L";";
+    return shown;
+  };
+  const struct {
+    const char* call;
+    std::function<HRESULT()> write;
+    State shown;  // what the write changes in what the readers show, once it is stored
+  } calls[] = {
+      {"put_Value", [&] { return a->put_Value(5); }, {{"A", L"5"}, {"A again", L"5"}}},
+      {"put_Value of a value name",
+       [&] { return mode->put_Value(1); },
+       {{"Mode", L"1"}, {"Mode again", L"1"}}},
+      {"put_APOEnable", [&] { return current->put_APOEnable(0); }, {{"enabled", L"0"}}},
+      {"RestoreDefaults",
+       [&] { return current->RestoreDefaults(); },
+       {{"A", L"1"}, {"A again", L"1"}, {"Hidden", L"3"}}},
+      {"put_OpMode",
+       [&] { return reader->put_OpMode(bare.Get()); },
+       {{"current", L"ApoOpMode:Bare/Speakers"}}},
+      {"SetDefault", [&] { return reader->SetDefault(); }, {}},
   };
   const auto listing = [&] {
     std::wstring values;
@@ -271,27 +317,85 @@ TEST_CASE_FIXTURE(Music, "a write after a read that fails stores nothing and cha
       values += std::to_wstring(ValueOf(control)) + L";";
     return values;
   };
-  for (const auto& [call, write] : calls) {
-    CAPTURE(std::string(call));
-    for (const auto& [name, bytes] : records) device.Settings().Set(name, REG_BINARY, bytes);
-    reader = Open(device);
-    current = CurrentMode(reader);
-    bare = ModesOf(reader).at(1);
-    a = FindControl(current, L"A");
-    constexpr LONG kAccessDenied = static_cast<LONG>(0xC0000022);
-    const RefusedReads refused(dll.module(), {kMusic, kGlobal, kCurrent}, kAccessDenied);
-    CHECK(write() == E_FAIL);
-    for (const auto& [name, bytes] : records) CHECK(device.Settings().Get(name) == bytes);
-    // What was last read still holds, and the readers still answer.
-    CHECK(listing() == L"4;2;");
-    CHECK(Get(current, &IKVLOperatingMode::get_APOEnable) == 1);
-    CHECK(Get(CurrentMode(reader), &IKVLOperatingMode::get_Name) == kMusic);
+  for (const auto& cause : causes) {
+    CAPTURE(std::string(cause.what));
+    for (const auto& [call, write, shown] : calls) {
+      CAPTURE(std::string(call));
+      for (const auto& [name, bytes] : records) {
+        if (cause.stored) {
+          named.Settings().Set(name, REG_BINARY, bytes);
+        } else {
+          RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, named.Settings().path.c_str(), name);
+        }
+      }
+      reader = Open(named);
+      current = CurrentMode(reader);
+      bare = ModesOf(reader).at(1);
+      const auto hidden = FindControl(current, L"Hidden", kKVLAPO_Cont_Private);
+      a = FindControl(current, L"A");
+      mode = FindControl(current, L"ORVO-KDHD Mode");
+      b = FindControl(current, L"B");
+      // Second objects of the same controls, made before the write.
+      const auto aAgain = FindControl(current, L"A");
+      const auto modeAgain = FindControl(current, L"ORVO-KDHD Mode");
+      const auto value = [](const ComPtr<IKVLAPOControl>& control) {
+        LONG number = 0;
+        return control->get_Value(&number) == S_OK ? std::to_wstring(number) : L"E_FAIL"s;
+      };
+      // Each getter, on objects that were made before the write.
+      const auto state = [&] {
+        return State{{"A", value(a)},
+                     {"A again", value(aAgain)},
+                     {"Mode", value(mode)},
+                     {"Mode again", value(modeAgain)},
+                     {"Hidden", value(hidden)},
+                     {"enabled", std::to_wstring(Get(current, &IKVLOperatingMode::get_APOEnable))},
+                     {"current", Get(CurrentMode(reader), &IKVLOperatingMode::get_Name)}};
+      };
+      const State before = state();
+      const std::wstring listed = listing();
+      std::vector<std::pair<const wchar_t*, std::optional<Bytes>>> held;
+      for (const auto& [name, bytes] : records) held.emplace_back(name, named.Settings().Get(name));
+      {
+        std::optional<RefusedReads> refusedReads;
+        std::optional<sim::ImportHook> refusedWrites;
+        if (cause.readRefused) {
+          refusedReads.emplace(dll.module(), std::vector<std::wstring>{kMusic, kGlobal, kCurrent},
+                               kAccessDenied);
+        } else {
+          refusedWrites.emplace(
+              dll.module(), "RegSetValueExW",
+              +[](HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) -> LSTATUS {
+                return ERROR_ACCESS_DENIED;
+              });
+        }
+        CHECK(write() == E_FAIL);
+        for (const auto& [name, bytes] : held) CHECK(named.Settings().Get(name) == bytes);
+        // What was last stored still holds, and the readers still answer.
+        CHECK(text(state()) == text(before));
+        CHECK(listing() == listed);
+      }
+      // Nothing of the refused write is stored with the next one.
+      REQUIRE(b->put_Value(9) == S_OK);
+      CHECK(named.Settings().Get(kMusic) ==
+            TextRecords({{L"A", cause.stored ? "4" : "1"}, {L"B", "9"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}) +
+                (cause.stored ? other : Bytes()));
+      // Once it can be stored, the write is read back.
+      CHECK(write() == S_OK);
+      State after = before;
+      for (const auto& [name, text] : shown) after[name] = text;
+      CHECK(text(state()) == text(after));
+    }
   }
 
   // Once the record can be read, the write keeps the other name; a record that does not exist is made.
+  named.Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "4"}}) + other);
+  a = FindControl(CurrentMode(Open(named)), L"A");
   CHECK(a->put_Value(5) == S_OK);
-  CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "5"}, {L"B", "2"}}) + other);
-  REQUIRE(RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), kMusic) == ERROR_SUCCESS);
+  CHECK(named.Settings().Get(kMusic) ==
+        TextRecords({{L"A", "5"}, {L"B", "2"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}) + other);
+  REQUIRE(RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, named.Settings().path.c_str(), kMusic) == ERROR_SUCCESS);
   CHECK(a->put_Value(6) == S_OK);
-  CHECK(device.Settings().Get(kMusic) == TextRecords({{L"A", "6"}, {L"B", "2"}}));
+  CHECK(named.Settings().Get(kMusic) ==
+        TextRecords({{L"A", "6"}, {L"B", "2"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}));
 }
