@@ -26,12 +26,15 @@ std::wstring GetEndpointKeyPath(const KVLAPOGuidString& endpoint, bool render) {
 }
 
 // The audio engine's library finds the processing library through this value. One that holds any
-// well-formed path is somebody's choice and stays.
+// well-formed path is somebody's choice and stays, and so does one that the registry would not let us
+// read: it may well hold such a path.
 void PrepareSettingsKey(const std::wstring& path) {
   constexpr wchar_t kValueName[] = L"KvlApoTechDllPath";
   constexpr UINT kPathCapacity = MAX_PATH + 1;
   const UniqueKey key = CreateMachineKey(path, KEY_READ | KEY_WRITE);
-  if (!key || QueryRegistryValue(key.get(), kValueName, kPathCapacity * sizeof(wchar_t)).AsText()) return;
+  if (!key) return;
+  const RegistryValue stored = QueryRegistryValue(key.get(), kValueName, kPathCapacity * sizeof(wchar_t));
+  if (stored.AsText() || (stored.readFailed && !stored.tooLong)) return;
   wchar_t folder[kPathCapacity];
   const UINT length = GetSystemDirectoryW(folder, kPathCapacity);
   if (length == 0 || length >= kPathCapacity) return;

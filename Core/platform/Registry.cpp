@@ -97,6 +97,8 @@ RegistryValue QueryRegistryValue(HKEY key, const wchar_t* name, DWORD maxBytes, 
   }
   const RegistryValue unread{.type = REG_NONE, .data = {}, .readFailed = true};
   if (status == kNoSuchValue) return {};
+  if (status == kBufferOverflow && needed > buffer.size())
+    return {.type = REG_NONE, .data = {}, .readFailed = true, .tooLong = true};
   if (status != 0) return unread;
   PartialValueHeader header;
   std::memcpy(&header, buffer.data(), kHeader);

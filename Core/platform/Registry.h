@@ -22,6 +22,8 @@ struct RegistryValue {
   // The value may exist but was not read: the registry refused or failed the query, or the value is
   // longer than the caller takes. Never set for a value that does not exist.
   bool readFailed = false;
+  // The value exists and is longer than the caller takes; readFailed is set too.
+  bool tooLong = false;
 
   std::optional<uint32_t> AsDword() const;
   // REG_SZ or REG_EXPAND_SZ (not expanded) that is empty or terminated.

@@ -1,6 +1,7 @@
 #include "sim/ImportHook.h"
 #include "tests/com/Walk.h"
 #include "tests/support/PlainObjects.h"
+#include "tests/support/RegistryRequests.h"
 
 using namespace std::string_literals;
 
@@ -162,6 +163,49 @@ TEST_CASE_FIXTURE(Speakers,
     // Under another name it costs nothing.
     device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Movie") + Record(L"Engine", {type}, {7}));
     CHECK(CurrentName(endpoint) == L"ApoOpMode:Movie/Speakers"s);
+  }
+}
+
+TEST_CASE_FIXTURE(Speakers,
+                  "a listing writes the library's path where none is stored, but not where its read fails") {
+  constexpr wchar_t kName[] = L"KvlApoTechDllPath";
+  const auto text = [](const std::wstring& units) {
+    return sim::BytesAt(units.c_str(), 2 * units.size() + 2);
+  };
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  const Bytes standard = text(system + L"\\kvtech64.dll"s);
+  const Bytes own = text(L"D:\\mine\\kvtech64.dll");
+  constexpr auto kAccessDenied = static_cast<LONG>(0xC0000022);
+  constexpr auto kNoResources = static_cast<LONG>(0xC000009A);
+  const struct {
+    const char* what;
+    DWORD type;
+    std::optional<Bytes> stored;  // none: missing
+    LONG refusal;                 // what the read answers instead of the registry, or 0
+    bool kept;
+  } cases[] = {
+      {"set by hand", REG_SZ, own, 0, true},
+      {"set by hand, its read denied", REG_SZ, own, kAccessDenied, true},
+      {"set by hand, its read out of resources", REG_SZ, own, kNoResources, true},
+      {"missing, its read denied", REG_SZ, std::nullopt, kAccessDenied, true},
+      {"missing", REG_SZ, std::nullopt, 0, false},
+      {"a number", REG_DWORD, Bytes{1, 0, 0, 0}, 0, false},
+      {"too long for a path", REG_SZ, text(std::wstring(261, L'x')), 0, false},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(std::string(row.what));
+    if (row.stored) {
+      device.Settings().Set(kName, row.type, *row.stored);
+    } else {
+      RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), kName);
+    }
+    {
+      std::optional<RefusedReads> refused;
+      if (row.refusal) refused.emplace(dll.module(), std::vector<std::wstring>{kName}, row.refusal);
+      Endpoints();
+    }
+    CHECK(device.Settings().Get(kName, row.kept ? row.type : REG_SZ) == (row.kept ? row.stored : standard));
   }
 }
 

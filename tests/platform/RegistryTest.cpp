@@ -91,15 +91,15 @@ TEST_CASE("a read that fails is told apart from a value that does not exist") {
     const wchar_t* name;
     DWORD maxBytes;
     LONG refusal;  // what the query answers instead of the registry, or 0
-    bool failed;
+    bool failed, tooLong;
   } cases[] = {
-      {"missing", key.get(), L"missing", MAXDWORD, 0, false},
-      {"said to be missing", key.get(), L"number", MAXDWORD, kNoSuchValue, false},
-      {"without the right to query", writeOnly.get(), L"number", MAXDWORD, 0, true},
-      {"without a key", nullptr, L"number", MAXDWORD, 0, true},
-      {"longer than the caller takes", key.get(), L"large", 100, 0, true},
-      {"access denied", key.get(), L"number", MAXDWORD, kAccessDenied, true},
-      {"out of resources", key.get(), L"number", MAXDWORD, kNoResources, true},
+      {"missing", key.get(), L"missing", MAXDWORD, 0, false, false},
+      {"said to be missing", key.get(), L"number", MAXDWORD, kNoSuchValue, false, false},
+      {"without the right to query", writeOnly.get(), L"number", MAXDWORD, 0, true, false},
+      {"without a key", nullptr, L"number", MAXDWORD, 0, true, false},
+      {"longer than the caller takes", key.get(), L"large", 100, 0, true, true},
+      {"access denied", key.get(), L"number", MAXDWORD, kAccessDenied, true, false},
+      {"out of resources", key.get(), L"number", MAXDWORD, kNoResources, true, false},
   };
   for (const auto& example : cases) {
     CAPTURE(std::string(example.what));
@@ -110,6 +110,7 @@ TEST_CASE("a read that fails is told apart from a value that does not exist") {
     CHECK(value.type == REG_NONE);
     CHECK(value.data.empty());
     CHECK(value.readFailed == example.failed);
+    CHECK(value.tooLong == example.tooLong);
   }
   CHECK_FALSE(QueryRegistryValue(key.get(), L"number").readFailed);
   // A handle to a key that has gone reads nothing more.
