@@ -39,18 +39,34 @@ auto KVLAPOPublicSettings::Write(const KVLQTVValue& value) -> Written {
   // write of the set.
   const KVLProperty entry{name, value.GetValueText()};
   if (!IsWritable(entry)) return Written::kRefused;
-  if (record_.Update([&] { values_.SetValue(entry.name, entry.value); })) return Written::kStored;
+  // What was stored of it, once the record has been taken up.
+  boost::any stored;
+  const bool written = record_.Update(
+      [&] {
+        values_.GetValue(entry.name, stored);
+        values_.SetValue(entry.name, entry.value);
+      },
+      [&] { values_.SetValue(entry.name, stored); });
+  if (written) return Written::kStored;
   return record_.HasKey() ? Written::kRefused : Written::kHeld;
 }
 
 bool KVLAPOPublicSettings::SetValues(const KVLQTVValueList& list) {
   const std::lock_guard guard(dataLock_);
-  return record_.Update([&] { StoreValueList(list, values_); });
+  KVLPropertySet::Properties stored;
+  return record_.Update(
+      [&] {
+        stored = values_.GetProperties();
+        StoreValueList(list, values_);
+      },
+      [&] { SettingsRecord::PutBack(values_, stored); });
 }
 
 bool KVLAPOPublicSettings::StoreDefaults() {
   const std::lock_guard guard(dataLock_);
-  return record_.Update([&] { StoreValueList(defaultList_, defaults_); });
+  const KVLPropertySet::Properties before = defaults_.GetProperties();
+  return record_.Update([&] { StoreValueList(defaultList_, defaults_); },
+                        [&] { SettingsRecord::PutBack(defaults_, before); });
 }
 
 bool KVLAPOPublicSettings::GetValues(KVLQTVValueList& list, bool clearFirst) {

@@ -126,13 +126,10 @@ bool SettingsRecord::WriteOver(const KVLPropertySet::Properties& own, const Regi
   return Save();
 }
 
-bool SettingsRecord::PutBack(const Held& before) {
-  if (!HasKey()) return false;
-  values_.MergeProperties(before.values, /*overwriteExisting=*/true, /*addMissing=*/false);
-  // Names that the write added go again.
-  values_.SetProperties(before.values, /*notify=*/false);
-  othersStored_ = before.others;
-  return false;
+void SettingsRecord::PutBack(KVLPropertySet& set, const KVLPropertySet::Properties& before) {
+  set.MergeProperties(before, /*overwriteExisting=*/true, /*addMissing=*/false);
+  // Names that came since go again.
+  set.SetProperties(before, /*notify=*/false);
 }
 
 bool SettingsRecord::Save() {

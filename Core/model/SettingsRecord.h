@@ -21,15 +21,17 @@ class SettingsRecord {
   bool Refresh();
   // Takes up what has been stored, applies `change` and stores the result, with no other store of
   // the process writing the record in between. A record that exists but cannot be read is left as it
-  // is, and so are the values: a write would drop what others have stored in it. A write that the
-  // registry refuses puts the values back as they were stored; without a key, the change stays.
-  template <class Change>
-  bool Update(Change change) {
+  // is, and so are the values: a write would drop what others have stored in it. After a write that the
+  // registry refuses, `undo` puts back what `change` changed, so that the values are as stored and no
+  // later write stores the change; without a key, nothing is stored to keep to, and the change stays.
+  template <class Change, class Undo>
+  bool Update(Change change, Undo undo) {
     const std::lock_guard guard(recordLock_);
     if (Merge(/*addMissing=*/false) == Merged::kUnread) return false;
-    const Held before = Hold();
     change();
-    return Save() || PutBack(before);
+    if (Save()) return true;
+    if (HasKey()) undo();
+    return false;
   }
 
   // kForeign: whole records, some of a kind that this system does not read. kDamaged: the bytes do not
@@ -54,10 +56,18 @@ class SettingsRecord {
     const std::lock_guard guard(recordLock_);
     const RegistryValue stored = ReadStored();
     if (stored.readFailed) return false;
-    const Held before = Hold();
+    const KVLPropertySet::Properties before = values_.GetProperties();
+    const std::vector<OtherRecord> othersBefore = othersStored_;
     change();
-    return WriteOver(own, stored) || PutBack(before);
+    if (WriteOver(own, stored)) return true;
+    if (HasKey()) {
+      PutBack(values_, before);
+      othersStored_ = othersBefore;
+    }
+    return false;
   }
+  // Makes `set` hold `before` again, and tells each value that goes back as a change was told.
+  static void PutBack(KVLPropertySet& set, const KVLPropertySet::Properties& before);
   bool Save();
   bool Delete();
   bool Watch(bool on) { return registry_.WatchValue(on, valueName_.c_str()); }
@@ -68,15 +78,6 @@ class SettingsRecord {
   // Without a key, nothing is stored.
   Merged Merge(bool addMissing);
   RegistryValue ReadStored(DWORD sizeGuess = kRegistrySizeGuess) const;
-  // The values, and what others have stored beside them, before a write.
-  struct Held {
-    KVLPropertySet::Properties values;
-    std::vector<OtherRecord> others;
-  };
-  Held Hold() const { return {values_.GetProperties(), othersStored_}; }
-  // After a write that failed: with a key, the values become `before` again, and each value that goes
-  // back is told as it was told of the change; without one there is nothing stored to keep to. False.
-  bool PutBack(const Held& before);
   // Overwrite, once `stored` has been read.
   bool WriteOver(const KVLPropertySet::Properties& own, const RegistryValue& stored);
   // The values and then the stored names that they do not hold. False when that is no whole record.
