@@ -261,9 +261,9 @@ TEST_CASE_FIXTURE(Music, "with a settings key that cannot be written or opened, 
   }
 }
 
-TEST_CASE_FIXTURE(Music, "a write that fails stores nothing, and every reader still shows what is stored") {
+TEST_CASE_FIXTURE(Client, "a write that fails stores nothing, and every reader still shows what is stored") {
   // The mode has a control with value names, and so both roads of put_Value.
-  sim::Device& named = AddEndpoint(ConfigXml(
+  sim::Device& device = AddEndpoint(ConfigXml(
       ModeXml("Music", {{"A", "1"}, {"B", "2"}, {"ORVO-KDHD Mode", "ORVO-Mono"}}, {{"Hidden", "3"}}) +
       ModeXml("Bare", {})));
   const Bytes other = TextRecords({{L"Other", "7"}});
@@ -284,7 +284,7 @@ TEST_CASE_FIXTURE(Music, "a write that fails stores nothing, and every reader st
   };
   ComPtr<IKVLEndpointInfo5> reader;
   ComPtr<IKVLOperatingMode> current, bare;
-  ComPtr<IKVLAPOControl> a, mode, b;
+  ComPtr<IKVLAPOControl> a, choice, b;
   // What each reader shows, by name.
   using State = std::map<std::string, std::wstring>;
   const auto text = [](const State& state) {
@@ -300,8 +300,8 @@ TEST_CASE_FIXTURE(Music, "a write that fails stores nothing, and every reader st
   } calls[] = {
       {"put_Value", [&] { return a->put_Value(5); }, {{"A", L"5"}, {"A again", L"5"}}},
       {"put_Value of a value name",
-       [&] { return mode->put_Value(1); },
-       {{"Mode", L"1"}, {"Mode again", L"1"}}},
+       [&] { return choice->put_Value(1); },
+       {{"Choice", L"1"}, {"Choice again", L"1"}}},
       {"put_APOEnable", [&] { return current->put_APOEnable(0); }, {{"enabled", L"0"}}},
       {"RestoreDefaults",
        [&] { return current->RestoreDefaults(); },
@@ -323,21 +323,21 @@ TEST_CASE_FIXTURE(Music, "a write that fails stores nothing, and every reader st
       CAPTURE(std::string(call));
       for (const auto& [name, bytes] : records) {
         if (cause.stored) {
-          named.Settings().Set(name, REG_BINARY, bytes);
+          device.Settings().Set(name, REG_BINARY, bytes);
         } else {
-          RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, named.Settings().path.c_str(), name);
+          RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), name);
         }
       }
-      reader = Open(named);
+      reader = Open(device);
       current = CurrentMode(reader);
       bare = ModesOf(reader).at(1);
       const auto hidden = FindControl(current, L"Hidden", kKVLAPO_Cont_Private);
       a = FindControl(current, L"A");
-      mode = FindControl(current, L"ORVO-KDHD Mode");
+      choice = FindControl(current, L"ORVO-KDHD Mode");
       b = FindControl(current, L"B");
       // Second objects of the same controls, made before the write.
       const auto aAgain = FindControl(current, L"A");
-      const auto modeAgain = FindControl(current, L"ORVO-KDHD Mode");
+      const auto choiceAgain = FindControl(current, L"ORVO-KDHD Mode");
       const auto value = [](const ComPtr<IKVLAPOControl>& control) {
         LONG number = 0;
         return control->get_Value(&number) == S_OK ? std::to_wstring(number) : L"E_FAIL"s;
@@ -346,8 +346,8 @@ TEST_CASE_FIXTURE(Music, "a write that fails stores nothing, and every reader st
       const auto state = [&] {
         return State{{"A", value(a)},
                      {"A again", value(aAgain)},
-                     {"Mode", value(mode)},
-                     {"Mode again", value(modeAgain)},
+                     {"Choice", value(choice)},
+                     {"Choice again", value(choiceAgain)},
                      {"Hidden", value(hidden)},
                      {"enabled", std::to_wstring(Get(current, &IKVLOperatingMode::get_APOEnable))},
                      {"current", Get(CurrentMode(reader), &IKVLOperatingMode::get_Name)}};
@@ -355,7 +355,7 @@ TEST_CASE_FIXTURE(Music, "a write that fails stores nothing, and every reader st
       const State before = state();
       const std::wstring listed = listing();
       std::vector<std::pair<const wchar_t*, std::optional<Bytes>>> held;
-      for (const auto& [name, bytes] : records) held.emplace_back(name, named.Settings().Get(name));
+      for (const auto& [name, bytes] : records) held.emplace_back(name, device.Settings().Get(name));
       {
         std::optional<RefusedReads> refusedReads;
         std::optional<sim::ImportHook> refusedWrites;
@@ -370,14 +370,14 @@ TEST_CASE_FIXTURE(Music, "a write that fails stores nothing, and every reader st
               });
         }
         CHECK(write() == E_FAIL);
-        for (const auto& [name, bytes] : held) CHECK(named.Settings().Get(name) == bytes);
+        for (const auto& [name, bytes] : held) CHECK(device.Settings().Get(name) == bytes);
         // What was last stored still holds, and the readers still answer.
         CHECK(text(state()) == text(before));
         CHECK(listing() == listed);
       }
       // Nothing of the refused write is stored with the next one.
       REQUIRE(b->put_Value(9) == S_OK);
-      CHECK(named.Settings().Get(kMusic) ==
+      CHECK(device.Settings().Get(kMusic) ==
             TextRecords({{L"A", cause.stored ? "4" : "1"}, {L"B", "9"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}) +
                 (cause.stored ? other : Bytes()));
       // Once it can be stored, the write is read back.
@@ -389,13 +389,13 @@ TEST_CASE_FIXTURE(Music, "a write that fails stores nothing, and every reader st
   }
 
   // Once the record can be read, the write keeps the other name; a record that does not exist is made.
-  named.Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "4"}}) + other);
-  a = FindControl(CurrentMode(Open(named)), L"A");
+  device.Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "4"}}) + other);
+  a = FindControl(CurrentMode(Open(device)), L"A");
   CHECK(a->put_Value(5) == S_OK);
-  CHECK(named.Settings().Get(kMusic) ==
+  CHECK(device.Settings().Get(kMusic) ==
         TextRecords({{L"A", "5"}, {L"B", "2"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}) + other);
-  REQUIRE(RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, named.Settings().path.c_str(), kMusic) == ERROR_SUCCESS);
+  REQUIRE(RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), kMusic) == ERROR_SUCCESS);
   CHECK(a->put_Value(6) == S_OK);
-  CHECK(named.Settings().Get(kMusic) ==
+  CHECK(device.Settings().Get(kMusic) ==
         TextRecords({{L"A", "6"}, {L"B", "2"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}));
 }
