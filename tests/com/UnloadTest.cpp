@@ -5,6 +5,7 @@
 #include <optional>
 #include <process.h>
 
+#include "sim/AudioEngine.h"
 #include "sim/ImportHook.h"
 #include "tests/com/Walk.h"
 #include "tests/support/Process.h"
@@ -24,6 +25,9 @@ ComPtr<IKVLOperatingMode> OpenMode(const ControllerDll& dll) { return ModesOf(Op
 ComPtr<IKVLAPOControl> OpenControl(const ControllerDll& dll) {
   return FindControl(OpenMode(dll), L"ORVO-KDHD Level");
 }
+
+// The exit code of a child whose audio client was called as the process exited.
+constexpr DWORD kCalledAudioClient = 44;
 
 // Written by the host DLL as the last step of its detach.
 std::filesystem::path LateReleaseMarker() { return sim::ProgramFolder() / "late release ended"; }
@@ -228,6 +232,34 @@ TEST_CASE("child: another DLL releases objects as it is detached" * doctest::ski
     REQUIRE(control->put_Value(30) == S_OK);
     loaded.HoldUntilDetach(mode.Get(), control.Get(), dll.Factory(CLSID_KVLAPOSystem).Get(), nullptr);
   }
+  std::exit(kCleanExit);
+}
+
+TEST_CASE("an analysis object that another DLL releases as it is detached leaves its audio client alone") {
+  RunInEachOrder("child: another DLL releases an analysis object as it is detached");
+}
+
+TEST_CASE("child: another DLL releases an analysis object as it is detached" * doctest::skip()) {
+  EndProcessAtAnyCrash();
+  const HostAndDll loaded;
+  // The audio clients refer to these, which live on through the exit: a call into a client then ends the
+  // process with a code of its own.
+  sim::FaultPlan faults;
+  std::optional<sim::AudioEngine> engine;
+  {
+    sim::Machine machine;
+    engine.emplace(machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration)),
+                   faults);
+    Signal playing;
+    engine->onRenderStart = [&] { playing.Set(); };
+    ComPtr<IKVLEndpointInfo2> endpoint;
+    REQUIRE(OpenEndpoint(*loaded.dll).As(&endpoint) == S_OK);
+    const auto analysis = Get(endpoint, &IKVLEndpointInfo2::get_AnalysisData);
+    // Ended by the exit while it plays.
+    REQUIRE(playing.Wait());
+    loaded.HoldUntilDetach(analysis.Get(), endpoint.Get(), nullptr, nullptr);
+  }
+  engine->onClientCall = [] { TerminateProcess(GetCurrentProcess(), kCalledAudioClient); };
   std::exit(kCleanExit);
 }
 
