@@ -5,18 +5,28 @@ namespace {
 
 constexpr HRESULT kDeviceGone = AUDCLNT_E_DEVICE_INVALIDATED;
 
+void NoteCall(AudioEngine& engine) {
+  if (engine.onClientCall) engine.onClientCall();
+}
+
+// Tells the engine of a call, and whether the fault plan strikes it.
+bool Fails(AudioEngine& engine) {
+  NoteCall(engine);
+  return engine.faults.Fails();
+}
+
 class CaptureClient : public Unknown<IAudioCaptureClient> {
  public:
   explicit CaptureClient(AudioEngine& engine) : engine_(engine) {}
 
   STDMETHODIMP GetNextPacketSize(UINT32* frames) override {
-    if (engine_.faults.Fails()) return kDeviceGone;
+    if (Fails(engine_)) return kDeviceGone;
     *frames = HasPacket() ? engine_.packets[next_].frames : 0;
     return S_OK;
   }
 
   STDMETHODIMP GetBuffer(BYTE** data, UINT32* frames, DWORD* flags, UINT64*, UINT64*) override {
-    if (engine_.faults.Fails()) return kDeviceGone;
+    if (Fails(engine_)) return kDeviceGone;
     if (held_) return AUDCLNT_E_OUT_OF_ORDER;
     *frames = 0;
     if (!HasPacket()) return AUDCLNT_S_BUFFER_EMPTY;
@@ -34,11 +44,17 @@ class CaptureClient : public Unknown<IAudioCaptureClient> {
 
   // Releasing 0 frames leaves the packet for the next time.
   STDMETHODIMP ReleaseBuffer(UINT32 frames) override {
+    NoteCall(engine_);
     if (!held_) return AUDCLNT_E_OUT_OF_ORDER;
     if (frames != 0 && frames != engine_.packets[next_].frames) return AUDCLNT_E_INVALID_SIZE;
     held_ = false;
     if (frames != 0) ++next_;
     return S_OK;
+  }
+
+  STDMETHODIMP_(ULONG) Release() override {
+    NoteCall(engine_);
+    return Unknown::Release();
   }
 
  private:
@@ -80,7 +96,7 @@ class RenderClient : public Unknown<IAudioRenderClient> {
 
 STDMETHODIMP AudioClient::GetMixFormat(WAVEFORMATEX** format) {
   *format = nullptr;
-  if (engine_.faults.Fails()) return kDeviceGone;
+  if (Fails(engine_)) return kDeviceGone;
   const Bytes bytes = engine_.format.ToBytes();
   *format = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(bytes.size()));
   std::memcpy(*format, bytes.data(), bytes.size());
@@ -88,7 +104,7 @@ STDMETHODIMP AudioClient::GetMixFormat(WAVEFORMATEX** format) {
 }
 
 STDMETHODIMP AudioClient::GetDevicePeriod(REFERENCE_TIME* usual, REFERENCE_TIME* minimum) {
-  if (engine_.faults.Fails()) return kDeviceGone;
+  if (Fails(engine_)) return kDeviceGone;
   if (usual) *usual = AudioEngine::kDefaultPeriod;
   if (minimum) *minimum = AudioEngine::kDefaultPeriod / 4;
   return S_OK;
@@ -96,7 +112,7 @@ STDMETHODIMP AudioClient::GetDevicePeriod(REFERENCE_TIME* usual, REFERENCE_TIME*
 
 STDMETHODIMP AudioClient::Initialize(AUDCLNT_SHAREMODE mode, DWORD flags, REFERENCE_TIME duration,
                                      REFERENCE_TIME periodicity, const WAVEFORMATEX* format, LPCGUID) {
-  if (engine_.faults.Fails()) return kDeviceGone;
+  if (Fails(engine_)) return kDeviceGone;
   if (record_) return AUDCLNT_E_ALREADY_INITIALIZED;
   if (mode != AUDCLNT_SHAREMODE_SHARED || periodicity != 0) return E_INVALIDARG;
   // The engine converts to float, but to no other rate or layout.
@@ -114,7 +130,7 @@ STDMETHODIMP AudioClient::Initialize(AUDCLNT_SHAREMODE mode, DWORD flags, REFERE
 }
 
 HRESULT AudioClient::StreamState() {
-  if (engine_.faults.Fails()) return kDeviceGone;
+  if (Fails(engine_)) return kDeviceGone;
   return record_ ? S_OK : AUDCLNT_E_NOT_INITIALIZED;
 }
 
@@ -142,6 +158,11 @@ STDMETHODIMP AudioClient::Stop() {
   if (const HRESULT state = StreamState(); FAILED(state)) return state;
   record_->running = false;
   return S_OK;
+}
+
+STDMETHODIMP_(ULONG) AudioClient::Release() {
+  NoteCall(engine_);
+  return Unknown::Release();
 }
 
 }  // namespace sim

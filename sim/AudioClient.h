@@ -18,6 +18,7 @@ class AudioClient : public Unknown<IAudioClient> {
   STDMETHODIMP GetService(REFIID iid, void** service) override;
   STDMETHODIMP Start() override;
   STDMETHODIMP Stop() override;
+  STDMETHODIMP_(ULONG) Release() override;
 
   STDMETHODIMP GetStreamLatency(REFERENCE_TIME*) override { return E_NOTIMPL; }
   STDMETHODIMP GetCurrentPadding(UINT32*) override { return E_NOTIMPL; }

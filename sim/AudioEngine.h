@@ -68,6 +68,8 @@ class AudioEngine {
   Bytes rendered;
   // Called on the thread that starts a render stream.
   std::function<void()> onRenderStart;
+  // Called at each call into one of its audio clients or capture clients, their releases included.
+  std::function<void()> onClientCall;
 
  private:
   uint64_t framesPlayed_ = 0;

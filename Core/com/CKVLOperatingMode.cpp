@@ -22,7 +22,7 @@ CKVLOperatingMode::CKVLOperatingMode() {
 
 CKVLOperatingMode::~CKVLOperatingMode() {
   // While the process exits, the set may have gone before a mode that something still held.
-  if (Module::processIsEnding) return;
+  if (Module::ProcessIsEnding()) return;
   const std::lock_guard guard(liveModes.lock);
   liveModes.modes.erase(this);
 }

@@ -13,7 +13,7 @@ constinit CKVL_Ostrel_ControllerModule server;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
   if (reason == DLL_PROCESS_ATTACH) Module::handle = instance;
-  if (reason == DLL_PROCESS_DETACH) Module::processIsEnding = reserved != nullptr;
+  if (reason == DLL_PROCESS_DETACH) Module::detachedAtExit = reserved != nullptr;
   return TRUE;
 }
 

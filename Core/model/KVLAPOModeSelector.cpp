@@ -7,7 +7,7 @@ KVLAPOModeSelector::~KVLAPOModeSelector() {
   // While the process exits, a thread that the exit ended inside a call may still own the values'
   // lock, and Windows ends the whole process where another thread enters it. The observer and the
   // watcher go with the process.
-  if (!Module::processIsEnding) SetCallback(nullptr);
+  if (!Module::ProcessIsEnding()) SetCallback(nullptr);
 }
 
 bool KVLAPOModeSelector::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingModeKey& defaultKey) {

@@ -17,7 +17,7 @@ std::pair<std::wstring, std::wstring> GetModeSettingsLocation(const KVLAPOEndpoi
 KVLAPOPublicSettings::~KVLAPOPublicSettings() {
   // While the process exits, a thread that the exit ended inside a call may still own a lock of the
   // store, and Windows ends the whole process where another thread enters it.
-  if (!Module::processIsEnding) SetCallback(nullptr);
+  if (!Module::ProcessIsEnding()) SetCallback(nullptr);
 }
 
 bool KVLAPOPublicSettings::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingMode& mode) {

@@ -8,7 +8,7 @@
 KVLPropertySetRegistry::~KVLPropertySetRegistry() {
   // While the process exits, a thread that the exit ended may own the set's lock, which removing the
   // observer takes; the watcher has ended with the other threads.
-  if (Module::processIsEnding) return;
+  if (Module::ProcessIsEnding()) return;
   StopWatching();
   AttachPropertySet(nullptr);
 }

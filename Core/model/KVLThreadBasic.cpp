@@ -33,7 +33,7 @@ void KVLThreadBasic::Stop(DWORD timeoutMs) {
   // destructor would return at once and leave the worker running on a wrapper that is gone.
   if (IsCurrentThread()) return;
   // While the process exits, the exit has ended every other thread already: there is none to wait for.
-  if (!Module::processIsEnding &&
+  if (!Module::ProcessIsEnding() &&
       WaitForSingleObject(thread_.get(), timeoutMs ? timeoutMs : kDefaultTimeoutMs) == WAIT_TIMEOUT) {
     TerminateThread(thread_.get(), kExitFailed);
   }

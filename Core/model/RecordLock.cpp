@@ -24,7 +24,7 @@ struct RecordLockTable {
 
 RecordLock::~RecordLock() {
   // While the process exits, the table may have gone before a store that another DLL still held.
-  if (!Module::processIsEnding) Bind({}, {});
+  if (!Module::ProcessIsEnding()) Bind({}, {});
 }
 
 void RecordLock::Bind(const std::wstring& keyPath, const std::wstring& valueName) {

@@ -11,8 +11,14 @@ struct Module {
   static inline HMODULE handle = nullptr;
   // Objects, references to class objects and client locks: the DLL may go when there are none.
   static inline std::atomic<long> locks = 0;
-  // Set while the process exits. Other DLLs may be gone by then, so their objects must not be called.
-  static inline bool processIsEnding = false;
+  // Set by our detach when the process exits.
+  static inline bool detachedAtExit = false;
+
+  // Whether the process is exiting: our detach said so, or the loader is detaching at exit, which it does
+  // for a DLL that was initialised after ours before it comes to ours. Other threads have been ended by
+  // then, perhaps owning locks of ours, and other DLLs may be gone, so a release takes no lock, waits for
+  // no thread and calls no other DLL's objects. It takes no lock itself, so any detach may ask it.
+  static bool ProcessIsEnding();
 };
 
 // Keeps the DLL loaded for as long as it lives.

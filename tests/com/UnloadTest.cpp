@@ -2,8 +2,10 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <process.h>
 
+#include "sim/AudioEngine.h"
 #include "sim/ImportHook.h"
 #include "tests/com/Walk.h"
 #include "tests/support/Process.h"
@@ -12,17 +14,20 @@ namespace {
 
 const std::string kConfiguration = ConfigXml(ModeXml("Music", {{"ORVO-KDHD Level", "40.0"}}));
 
-ComPtr<IKVLOperatingMode> OpenMode(const ControllerDll& dll) {
+ComPtr<IKVLEndpointInfo> OpenEndpoint(const ControllerDll& dll) {
   const auto system = dll.Create<IKVLAPOSystem>(CLSID_KVLAPOSystem);
   REQUIRE(system->InitializeSystem(nullptr) == S_OK);
-  const auto endpoint =
-      Get(Get(system, &IKVLAPOSystem::EnumerateKVLEndpoints), &IKVLEndpointEnumerator::Next);
-  return ModesOf(endpoint).at(0);
+  return Get(Get(system, &IKVLAPOSystem::EnumerateKVLEndpoints), &IKVLEndpointEnumerator::Next);
 }
+
+ComPtr<IKVLOperatingMode> OpenMode(const ControllerDll& dll) { return ModesOf(OpenEndpoint(dll)).at(0); }
 
 ComPtr<IKVLAPOControl> OpenControl(const ControllerDll& dll) {
   return FindControl(OpenMode(dll), L"ORVO-KDHD Level");
 }
+
+// The exit code of a child whose audio client was called as the process exited.
+constexpr DWORD kCalledAudioClient = 44;
 
 // Written by the host DLL as the last step of its detach.
 std::filesystem::path LateReleaseMarker() { return sim::ProgramFolder() / "late release ended"; }
@@ -57,20 +62,34 @@ struct CutShort {
     EnterCriticalSection(section);
   }
 
-  // Never returns on that thread: the call stays inside, holding what it holds.
+  // Never returns on that thread once it owns a section of ours: the call stays inside, holding what it
+  // holds.
+  static void HoldWhileOwning() {
+    const DWORD self = GetCurrentThreadId();
+    if (self != thread) return;
+    const auto owned = std::count_if(
+        entered.begin(), entered.begin() + enteredCount,
+        [&](const CRITICAL_SECTION* section) { return section->OwningThread == ULongToHandle(self); });
+    if (owned == 0) return;
+    held = static_cast<long>(owned);
+    Sleep(INFINITE);
+  }
+
   static LONG WINAPI QueryValue(HANDLE key, void* name, int kind, void* information, ULONG length,
                                 ULONG* needed) {
     using NativeQuery = LONG(WINAPI*)(HANDLE, void*, int, void*, ULONG, ULONG*);
     static const NativeQuery query =
         FindExport<NativeQuery>(GetModuleHandleW(L"ntdll.dll"), "NtQueryValueKey");
-    const DWORD self = GetCurrentThreadId();
-    if (self == thread) {
-      held = static_cast<long>(std::count_if(
-          entered.begin(), entered.begin() + enteredCount,
-          [&](const CRITICAL_SECTION* section) { return section->OwningThread == ULongToHandle(self); }));
-      Sleep(INFINITE);
-    }
+    HoldWhileOwning();
     return query(key, name, kind, information, length, needed);
+  }
+
+  static void* __cdecl Allocate(size_t size) {
+    using RuntimeAllocate = void*(__cdecl*)(size_t);
+    static const RuntimeAllocate allocate =
+        FindExport<RuntimeAllocate>(GetModuleHandleW(L"msvcrt.dll"), "malloc");
+    HoldWhileOwning();
+    return allocate(size);
   }
 
   static constexpr DWORD kEnteredHeldLock = 43;
@@ -81,19 +100,77 @@ struct HeldObjects {
   IKVLEndpointInfo* endpoint;
   IKVLOperatingMode* mode;
   IKVLAPOControl* control;
+  IKVLAPOOpModeEnumerator* modes;
 };
 
-// Each of them holds a lock of ours across its registry requests.
-const std::pair<std::string_view, HRESULT (*)(const HeldObjects&)> kCallsCutShort[] = {
-    {"put_OpMode", [](const HeldObjects& on) { return on.endpoint->put_OpMode(on.mode); }},
-    {"SetDefault", [](const HeldObjects& on) { return on.endpoint->SetDefault(); }},
-    {"get_OpMode",
+// A call that holds locks of ours across some of its imports, and the import at whose first call with a
+// lock held the exit ends it.
+struct CallCutShort {
+  std::string_view name;
+  const char* heldAt;
+  HRESULT (*call)(const HeldObjects&);
+};
+
+// A registry read comes under the locks of a store; an allocation, under the lock of the live modes too,
+// as a mode is made.
+const CallCutShort kCallsCutShort[] = {
+    {"put_OpMode", "NtQueryValueKey", [](const HeldObjects& on) { return on.endpoint->put_OpMode(on.mode); }},
+    {"SetDefault", "NtQueryValueKey", [](const HeldObjects& on) { return on.endpoint->SetDefault(); }},
+    {"get_OpMode", "NtQueryValueKey",
      [](const HeldObjects& on) {
        IKVLOperatingMode* mode = nullptr;
        return on.endpoint->get_OpMode(&mode);
      }},
-    {"put_Value", [](const HeldObjects& on) { return on.control->put_Value(30); }},
-    {"RestoreDefaults", [](const HeldObjects& on) { return on.mode->RestoreDefaults(); }},
+    {"the mode enumerator's Next", "malloc",
+     [](const HeldObjects& on) {
+       IKVLOperatingMode* mode = nullptr;
+       return on.modes->Next(&mode);
+     }},
+    {"put_Value", "NtQueryValueKey", [](const HeldObjects& on) { return on.control->put_Value(30); }},
+    {"RestoreDefaults", "NtQueryValueKey", [](const HeldObjects& on) { return on.mode->RestoreDefaults(); }},
+};
+
+// The host's DLL is loaded before ours or after it. When the process exits, a DLL that was initialised
+// later is detached earlier.
+constexpr std::string_view kHostOrders[] = {"host first", "host last"};
+
+// Runs a child once with the host loaded in each order. Each run must end by the child's own exit, after
+// the host's detach has run to its end.
+void RunInEachOrder(const std::string& child) {
+  for (const std::string_view order : kHostOrders) {
+    CAPTURE(order);
+    // The child finds its order by this name.
+    REQUIRE(SetEnvironmentVariableA("HOST_ORDER", std::string(order).c_str()));
+    std::filesystem::remove(LateReleaseMarker());
+    CHECK(RunSkippedCase(child) == kCleanExit);
+    CHECK(std::filesystem::exists(LateReleaseMarker()));
+  }
+  SetEnvironmentVariableA("HOST_ORDER", nullptr);
+}
+
+// The late-release host and our DLL, loaded in the order that the parent chose.
+class HostAndDll {
+ public:
+  HostAndDll() {
+    char order[16] = {};
+    REQUIRE(GetEnvironmentVariableA("HOST_ORDER", order, sizeof(order)) > 0);
+    REQUIRE(std::ranges::find(kHostOrders, order) != std::end(kHostOrders));
+    if (order == kHostOrders[0]) host_.reset(LoadLibraryW(L"late_release_host.dll"));
+    dll.emplace();
+    if (!host_) host_.reset(LoadLibraryW(L"late_release_host.dll"));
+    REQUIRE(host_);
+  }
+
+  // The host releases them as it is detached.
+  void HoldUntilDetach(IUnknown* first, IUnknown* second, IUnknown* third, IUnknown* fourth) const {
+    FindExport<void (*)(const wchar_t*, IUnknown*, IUnknown*, IUnknown*, IUnknown*)>(
+        host_.get(), "HoldUntilDetach")(LateReleaseMarker().c_str(), first, second, third, fourth);
+  }
+
+  std::optional<ControllerDll> dll;
+
+ private:
+  UniqueLibrary host_;
 };
 
 }  // namespace
@@ -139,41 +216,60 @@ TEST_CASE("child: exits with objects alive" * doctest::skip()) {
   std::exit(kCleanExit);
 }
 
-TEST_CASE("a DLL that releases our objects as it is detached, after our DLL, runs to its end") {
-  std::filesystem::remove(LateReleaseMarker());
-  CHECK(RunSkippedCase("child: another DLL releases objects as it is detached") == kCleanExit);
-  CHECK(std::filesystem::exists(LateReleaseMarker()));
+TEST_CASE("a DLL that releases our objects as it is detached, before or after our DLL, runs to its end") {
+  RunInEachOrder("child: another DLL releases objects as it is detached");
 }
 
 TEST_CASE("child: another DLL releases objects as it is detached" * doctest::skip()) {
   EndProcessAtAnyCrash();
-  // Loaded first, so detached last.
-  const UniqueLibrary host(LoadLibraryW(L"late_release_host.dll"));
-  REQUIRE(host);
-  const ControllerDll dll;
+  const HostAndDll loaded;
+  const ControllerDll& dll = *loaded.dll;
   {
     sim::Machine machine;
     machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration));
     const auto mode = OpenMode(dll);
     const auto control = FindControl(mode, L"ORVO-KDHD Level");
     REQUIRE(control->put_Value(30) == S_OK);
-    const auto holdUntilDetach =
-        FindExport<void (*)(const wchar_t*, IUnknown*, IUnknown*, IUnknown*)>(host.get(), "HoldUntilDetach");
-    holdUntilDetach(LateReleaseMarker().c_str(), mode.Get(), control.Get(),
-                    dll.Factory(CLSID_KVLAPOSystem).Get());
+    loaded.HoldUntilDetach(mode.Get(), control.Get(), dll.Factory(CLSID_KVLAPOSystem).Get(), nullptr);
   }
   std::exit(kCleanExit);
 }
 
+TEST_CASE("an analysis object that another DLL releases as it is detached leaves its audio client alone") {
+  RunInEachOrder("child: another DLL releases an analysis object as it is detached");
+}
+
+TEST_CASE("child: another DLL releases an analysis object as it is detached" * doctest::skip()) {
+  EndProcessAtAnyCrash();
+  const HostAndDll loaded;
+  // The audio clients refer to these, which live on through the exit: a call into a client then ends the
+  // process with a code of its own.
+  sim::FaultPlan faults;
+  std::optional<sim::AudioEngine> engine;
+  {
+    sim::Machine machine;
+    engine.emplace(machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration)),
+                   faults);
+    Signal playing;
+    engine->onRenderStart = [&] { playing.Set(); };
+    ComPtr<IKVLEndpointInfo2> endpoint;
+    REQUIRE(OpenEndpoint(*loaded.dll).As(&endpoint) == S_OK);
+    const auto analysis = Get(endpoint, &IKVLEndpointInfo2::get_AnalysisData);
+    // Ended by the exit while it plays.
+    REQUIRE(playing.Wait());
+    loaded.HoldUntilDetach(analysis.Get(), endpoint.Get(), nullptr, nullptr);
+  }
+  engine->onClientCall = [] { TerminateProcess(GetCurrentProcess(), kCalledAudioClient); };
+  std::exit(kCleanExit);
+}
+
 TEST_CASE("a DLL that releases our objects after the exit ended a call of ours enters none of its locks") {
-  for (const auto& call : kCallsCutShort) {
-    const std::string name(call.first);
+  for (const CallCutShort& call : kCallsCutShort) {
+    const std::string name(call.name);
     CAPTURE(name);
     // The child finds its call by this name.
     REQUIRE(SetEnvironmentVariableA("CUT_SHORT_CALL", name.c_str()));
-    std::filesystem::remove(LateReleaseMarker());
-    CHECK(RunSkippedCase("child: another DLL releases objects after the exit ends a call") == kCleanExit);
-    CHECK(std::filesystem::exists(LateReleaseMarker()));
+    RunInEachOrder("child: another DLL releases objects after the exit ends a call");
   }
   SetEnvironmentVariableA("CUT_SHORT_CALL", nullptr);
 }
@@ -182,28 +278,26 @@ TEST_CASE("child: another DLL releases objects after the exit ends a call" * doc
   EndProcessAtAnyCrash();
   char name[32] = {};
   REQUIRE(GetEnvironmentVariableA("CUT_SHORT_CALL", name, sizeof(name)) > 0);
-  const auto row = std::ranges::find_if(kCallsCutShort, [&](const auto& call) { return call.first == name; });
+  const auto row = std::ranges::find(kCallsCutShort, name, &CallCutShort::name);
   REQUIRE(row != std::end(kCallsCutShort));
-  // Loaded first, so detached last.
-  const UniqueLibrary host(LoadLibraryW(L"late_release_host.dll"));
-  REQUIRE(host);
-  const ControllerDll dll;
+  const HostAndDll loaded;
+  const ControllerDll& dll = *loaded.dll;
   // Kept until the process has ended, as the exit leaves them.
   const sim::ImportHook enter(dll.module(), "EnterCriticalSection", &CutShort::Enter);
-  const sim::ImportHook query(dll.module(), "NtQueryValueKey", &CutShort::QueryValue);
+  const bool atRead = std::string_view(row->heldAt) == "NtQueryValueKey";
+  const sim::ImportHook hold = atRead ? sim::ImportHook(dll.module(), row->heldAt, &CutShort::QueryValue)
+                                      : sim::ImportHook(dll.module(), row->heldAt, &CutShort::Allocate);
   static HeldObjects objects;
   static HRESULT (*cutShort)(const HeldObjects&);
   {
     sim::Machine machine;
     machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration));
-    const auto system = dll.Create<IKVLAPOSystem>(CLSID_KVLAPOSystem);
-    REQUIRE(system->InitializeSystem(nullptr) == S_OK);
-    const auto endpoint =
-        Get(Get(system, &IKVLAPOSystem::EnumerateKVLEndpoints), &IKVLEndpointEnumerator::Next);
+    const auto endpoint = OpenEndpoint(dll);
     const auto mode = ModesOf(endpoint).at(0);
     const auto control = FindControl(mode, L"ORVO-KDHD Level");
-    objects = {endpoint.Get(), mode.Get(), control.Get()};
-    cutShort = row->second;
+    const auto modes = Get(endpoint, &IKVLEndpointInfo::GetOpModeEnumerator);
+    objects = {endpoint.Get(), mode.Get(), control.Get(), modes.Get()};
+    cutShort = row->call;
     const auto run = [](void*) -> unsigned {
       CutShort::thread = GetCurrentThreadId();
       return cutShort(objects);
@@ -211,18 +305,17 @@ TEST_CASE("child: another DLL releases objects after the exit ends a call" * doc
     CloseHandle(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, run, nullptr, 0, nullptr)));
     for (int waited = 0; CutShort::held < 0 && waited < 10000; waited += 10) Sleep(10);
     REQUIRE(CutShort::held > 0);
-    const auto holdUntilDetach =
-        FindExport<void (*)(const wchar_t*, IUnknown*, IUnknown*, IUnknown*)>(host.get(), "HoldUntilDetach");
-    holdUntilDetach(LateReleaseMarker().c_str(), endpoint.Get(), mode.Get(), control.Get());
+    loaded.HoldUntilDetach(endpoint.Get(), mode.Get(), control.Get(), modes.Get());
   }
   // The call took no reference of its own: the host's are the last (besides the control's to its mode
-  // and the mode's to its endpoint), so its detach destroys all three.
+  // and the mode's and the enumerator's to the endpoint), so its detach destroys all four.
   const auto references = [](IUnknown* object) {
     object->AddRef();
     return object->Release();
   };
   REQUIRE(references(objects.control) == 1);
   REQUIRE(references(objects.mode) == 2);
-  REQUIRE(references(objects.endpoint) == 2);
+  REQUIRE(references(objects.modes) == 1);
+  REQUIRE(references(objects.endpoint) == 3);
   std::exit(kCleanExit);
 }

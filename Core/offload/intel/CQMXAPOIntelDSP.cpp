@@ -24,7 +24,7 @@ constexpr uint32_t kBroadwellInstanceId = 9;
 // When the process ends, the library behind the wave filter may have shut down already.
 struct SkylakeChannelDeleter {
   void operator()(QMXAPOIntelDriverInterface_SKL* channel) const {
-    if (!Module::processIsEnding) delete channel;
+    if (!Module::ProcessIsEnding()) delete channel;
   }
 };
 

@@ -1,5 +1,5 @@
-// A DLL of a host that keeps COM objects in statics and releases them only as it is detached. Loaded
-// before the controller, it is detached after it when the process exits.
+// A DLL of a host that keeps COM objects in statics and releases them only as it is detached. When the
+// process exits, it is detached after the controller if it was loaded first, and before it if loaded later.
 
 #include <windows.h>
 #include <unknwn.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-std::array<IUnknown*, 3> held = {};
+std::array<IUnknown*, 4> held = {};
 // Written as the detach's last step, so that it exists only when the releases have returned.
 wchar_t marker[MAX_PATH] = {};
 
@@ -17,8 +17,8 @@ wchar_t marker[MAX_PATH] = {};
 
 // Keeps a reference to each object that is not null until the process exits.
 extern "C" __declspec(dllexport) void HoldUntilDetach(const wchar_t* markerPath, IUnknown* first,
-                                                      IUnknown* second, IUnknown* third) {
-  held = {first, second, third};
+                                                      IUnknown* second, IUnknown* third, IUnknown* fourth) {
+  held = {first, second, third, fourth};
   for (IUnknown* object : held) {
     if (object) object->AddRef();
   }
