@@ -5,14 +5,58 @@
    are safe ones: null where the method refuses it, what the matching getter gave a moment before, or a
    plain value.
    On a machine that lists an endpoint, that endpoint's current mode goes back to its configured values
-   and the endpoint's DSPs are sent that mode. It prints what creating each class gave, since the calls
-   on an object are made only when it was made; the other results depend on the machine. */
+   and the endpoint's DSPs are sent that mode. Each call prints a line of its own, with its result and
+   what it gave, so that a call that did not run leaves its line out. */
 
 #define COBJMACROS
 #include <windows.h>
+#include <math.h>
 #include <stdio.h>
 
 #include "KVL_Ostrel_Controller.h"
+
+/* Prints the method's name and its result, and leaves the line open for what the call gave. */
+static HRESULT Begin(const char* call, HRESULT result) {
+  printf("%s 0x%08lX", call, (unsigned long)result);
+  return result;
+}
+
+static HRESULT Show(const char* call, HRESULT result) {
+  Begin(call, result);
+  printf("\n");
+  return result;
+}
+
+/* A macro, so that the number is read only once the call has returned. */
+#define SHOW_NUMBER(call, expression, number)               \
+  do {                                                      \
+    HRESULT result_ = (expression);                         \
+    Begin(call, result_);                                   \
+    if (SUCCEEDED(result_)) printf(" %ld", (long)(number)); \
+    printf("\n");                                           \
+  } while (0)
+
+/* Also frees the text, and readies the variable for the next call. */
+static HRESULT ShowText(const char* call, HRESULT result, BSTR* text) {
+  Begin(call, result);
+  if (SUCCEEDED(result)) printf(" \"%ls\"", *text ? *text : L"");
+  printf("\n");
+  SysFreeString(*text);
+  *text = NULL;
+  return result;
+}
+
+/* Levels in dB to a hundredth, the silence of an empty spectrum as -inf. */
+static void PrintLevels(const FLOAT* levels, int count) {
+  int i;
+  for (i = 0; i < count; ++i) {
+    if (isinf(levels[i]))
+      printf(" %s", levels[i] < 0 ? "-inf" : "inf");
+    else
+      printf(" %.2f", levels[i]);
+  }
+  printf("\n");
+}
 
 static HRESULT Create(LPFNGETCLASSOBJECT getClassObject, const char* name, REFCLSID clsid, REFIID iid,
                       void** object) {
@@ -22,43 +66,39 @@ static HRESULT Create(LPFNGETCLASSOBJECT getClassObject, const char* name, REFCL
     result = IClassFactory_CreateInstance(factory, NULL, iid, object);
     IClassFactory_Release(factory);
   }
-  printf("%s 0x%08lX\n", name, (unsigned long)result);
-  return result;
-}
-
-/* Frees what a call may have given, and readies the variable for the next call. */
-static void Drop(BSTR* text) {
-  SysFreeString(*text);
-  *text = NULL;
+  return Show(name, result);
 }
 
 static void UseControl(IKVLAPOControl* control) {
   BSTR name = NULL;
-  KVL_QTV_SCALE scale;
-  LONG low, high, value = 0;
-  IKVLAPOControl_get_DisplayValue(control, &name);
-  SysFreeString(name);
-  IKVLAPOControl_get_Scale(control, &scale);
-  IKVLAPOControl_get_MinValue(control, &low);
-  IKVLAPOControl_get_MaxValue(control, &high);
-  IKVLAPOControl_get_Value(control, &value);
-  IKVLAPOControl_put_Value(control, value);
+  KVL_QTV_SCALE scale = KVL_QTV_SCALE_NONE;
+  LONG low = 0, high = 0, value = 0;
+  ShowText("get_DisplayValue", IKVLAPOControl_get_DisplayValue(control, &name), &name);
+  SHOW_NUMBER("get_Scale", IKVLAPOControl_get_Scale(control, &scale), scale);
+  SHOW_NUMBER("get_MinValue", IKVLAPOControl_get_MinValue(control, &low), low);
+  SHOW_NUMBER("get_MaxValue", IKVLAPOControl_get_MaxValue(control, &high), high);
+  SHOW_NUMBER("get_Value", IKVLAPOControl_get_Value(control, &value), value);
+  Show("put_Value", IKVLAPOControl_put_Value(control, value));
 }
 
 static void UseControls(IKVLAPOControlEnumerator* controls) {
   IKVLAPOControlEnumerator2* byName = NULL;
   IKVLAPOControl* control = NULL;
   BSTR name = SysAllocString(L"ORVO-KDHD Level");
-  if (IKVLAPOControlEnumerator_Next(controls, &control) == S_OK) {
+  if (Show("Next", IKVLAPOControlEnumerator_Next(controls, &control)) == S_OK) {
     UseControl(control);
     IKVLAPOControl_Release(control);
   }
-  if (IKVLAPOControlEnumerator_QueryInterface(controls, &IID_IKVLAPOControlEnumerator2, (void**)&byName) ==
-      S_OK) {
+  if (Show("QueryInterface IKVLAPOControlEnumerator2",
+           IKVLAPOControlEnumerator_QueryInterface(controls, &IID_IKVLAPOControlEnumerator2,
+                                                   (void**)&byName)) == S_OK) {
     control = NULL;
-    if (IKVLAPOControlEnumerator2_Next(byName, &control) == S_OK) IKVLAPOControl_Release(control);
+    if (Show("Next", IKVLAPOControlEnumerator2_Next(byName, &control)) == S_OK)
+      IKVLAPOControl_Release(control);
     control = NULL;
-    if (IKVLAPOControlEnumerator2_GetControlFromName(byName, name, &control) == S_OK) {
+    if (Show("GetControlFromName", IKVLAPOControlEnumerator2_GetControlFromName(byName, name, &control)) ==
+        S_OK) {
+      UseControl(control);
       IKVLAPOControl_Release(control);
     }
     IKVLAPOControlEnumerator2_Release(byName);
@@ -70,53 +110,65 @@ static void UseMode(IKVLOperatingMode* mode) {
   IKVLAPOControlEnumerator* controls = NULL;
   BSTR name = NULL;
   LONG enabled = 1;
-  IKVLOperatingMode_get_Name(mode, &name);
-  SysFreeString(name);
-  if (IKVLOperatingMode_get_KVLAPOControlEnumerator(mode, kKVLAPO_Cont_Public, &controls) == S_OK) {
+  ShowText("get_Name", IKVLOperatingMode_get_Name(mode, &name), &name);
+  if (Show("get_KVLAPOControlEnumerator",
+           IKVLOperatingMode_get_KVLAPOControlEnumerator(mode, kKVLAPO_Cont_Public, &controls)) == S_OK) {
     UseControls(controls);
     IKVLAPOControlEnumerator_Release(controls);
   }
-  IKVLOperatingMode_get_APOEnable(mode, &enabled);
-  IKVLOperatingMode_put_APOEnable(mode, enabled);
-  IKVLOperatingMode_RestoreDefaults(mode);
+  SHOW_NUMBER("get_APOEnable", IKVLOperatingMode_get_APOEnable(mode, &enabled), enabled);
+  Show("put_APOEnable", IKVLOperatingMode_put_APOEnable(mode, enabled));
+  Show("RestoreDefaults", IKVLOperatingMode_RestoreDefaults(mode));
 }
 
 static void UseProperty(IKVLAPOConfigProperty* property) {
   BSTR text = NULL;
-  IKVLAPOConfigProperty_get_Key(property, &text);
-  Drop(&text);
-  IKVLAPOConfigProperty_get_Value(property, &text);
-  Drop(&text);
+  ShowText("get_Key", IKVLAPOConfigProperty_get_Key(property, &text), &text);
+  ShowText("get_Value", IKVLAPOConfigProperty_get_Value(property, &text), &text);
 }
 
 static void UseProperties(IKVLAPOConfigEnumerator* properties) {
   IKVLAPOConfigProperty* property = NULL;
   BSTR key = SysAllocString(L"Product Name");
-  if (IKVLAPOConfigEnumerator_Next(properties, &property) == S_OK) {
+  if (Show("Next", IKVLAPOConfigEnumerator_Next(properties, &property)) == S_OK) {
     UseProperty(property);
     IKVLAPOConfigProperty_Release(property);
   }
   property = NULL;
-  if (IKVLAPOConfigEnumerator_get_ConfigProperty(properties, key, &property) == S_OK) {
+  if (Show("get_ConfigProperty", IKVLAPOConfigEnumerator_get_ConfigProperty(properties, key, &property)) ==
+      S_OK) {
+    UseProperty(property);
     IKVLAPOConfigProperty_Release(property);
   }
   SysFreeString(key);
 }
 
+/* Asks for the level of one frequency of a channel. */
+static void ShowLevel(IAnalysisData* analysis, USHORT channel, ULONG frequency) {
+  FLOAT level;
+  if (SUCCEEDED(
+          Begin("GetSpectralData", IAnalysisData_GetSpectralData(analysis, channel, 1, &frequency, &level))))
+    PrintLevels(&level, 1);
+  else
+    printf("\n");
+}
+
 static void UseAnalysis(IAnalysisData* analysis) {
   FLOAT peaks[8];
-  ULONG frequency = 1000;
-  FLOAT level;
-  IAnalysisData_GetSpectralData(analysis, 0, 1, &frequency, &level);
-  IAnalysisData_GetPeaks(analysis, peaks);
+  ShowLevel(analysis, 0, 920);
+  ShowLevel(analysis, 1, 2990);
+  if (SUCCEEDED(Begin("GetPeaks", IAnalysisData_GetPeaks(analysis, peaks))))
+    PrintLevels(peaks, 8);
+  else
+    printf("\n");
 }
 
 /* `mode` may be null. */
 static void UseQualcomm(IKVLAPOQCDSP* dsp, IKVLOperatingMode* mode) {
   _KVLTovimarDeviceType type = KVL_TOVIMAR_SPEAKER;
-  IKVLAPOQCDSP_WriteControls(dsp, mode);
-  IKVLAPOQCDSP_get_EndpointFormFactor(dsp, &type);
-  IKVLAPOQCDSP_put_EndpointFormFactor(dsp, type);
+  Show("WriteControls", IKVLAPOQCDSP_WriteControls(dsp, mode));
+  SHOW_NUMBER("get_EndpointFormFactor", IKVLAPOQCDSP_get_EndpointFormFactor(dsp, &type), type);
+  Show("put_EndpointFormFactor", IKVLAPOQCDSP_put_EndpointFormFactor(dsp, type));
 }
 
 /* `mode` may be null. */
@@ -124,31 +176,38 @@ static void UseIntel(IQMXAPOIntelDSP* dsp, IKVLOperatingMode* mode) {
   IQMXAPOIntelDSP2* dsp2 = NULL;
   IQMXAPOIntelDSP3* dsp3 = NULL;
   IQMXAPOIntelDSP4* dsp4 = NULL;
-  BYTE version, features;
+  BYTE version = 0, features = 0;
   BSTR name = NULL, text = NULL;
-  IQMXAPOIntelDSP_GetAPIVersion(dsp, &version, &features);
-  IQMXAPOIntelDSP_GetModuleInfo(dsp, &name, &text);
-  Drop(&name);
-  Drop(&text);
-  IQMXAPOIntelDSP_ProcessConfigFile(dsp, NULL, NULL, 0);
-  IQMXAPOIntelDSP_WriteControls(dsp, mode, NULL, 0);
-  if (IQMXAPOIntelDSP_QueryInterface(dsp, &IID_IQMXAPOIntelDSP2, (void**)&dsp2) == S_OK) {
+  if (SUCCEEDED(Begin("GetAPIVersion", IQMXAPOIntelDSP_GetAPIVersion(dsp, &version, &features))))
+    printf(" %u %u", version, features);
+  printf("\n");
+  if (SUCCEEDED(Begin("GetModuleInfo", IQMXAPOIntelDSP_GetModuleInfo(dsp, &name, &text))))
+    printf(" \"%ls\" \"%ls\"", name ? name : L"", text ? text : L"");
+  printf("\n");
+  SysFreeString(name);
+  SysFreeString(text);
+  text = NULL;
+  Show("ProcessConfigFile", IQMXAPOIntelDSP_ProcessConfigFile(dsp, NULL, NULL, 0));
+  Show("WriteControls", IQMXAPOIntelDSP_WriteControls(dsp, mode, NULL, 0));
+  if (Show("QueryInterface IQMXAPOIntelDSP2",
+           IQMXAPOIntelDSP_QueryInterface(dsp, &IID_IQMXAPOIntelDSP2, (void**)&dsp2)) == S_OK) {
     VARIANT value;
     VariantInit(&value);
-    IQMXAPOIntelDSP2_put_APOEnable(dsp2, 1, 0);
-    IQMXAPOIntelDSP2_get_Property(dsp2, NULL, 0, &value);
-    IQMXAPOIntelDSP2_put_Property(dsp2, NULL, 0, value);
+    Show("put_APOEnable", IQMXAPOIntelDSP2_put_APOEnable(dsp2, 1, 0));
+    Show("get_Property", IQMXAPOIntelDSP2_get_Property(dsp2, NULL, 0, &value));
+    Show("put_Property", IQMXAPOIntelDSP2_put_Property(dsp2, NULL, 0, value));
     VariantClear(&value);
-    IQMXAPOIntelDSP2_SetPEQ(dsp2, kQMXAPO_Left, NULL, NULL, NULL, 0);
+    Show("SetPEQ", IQMXAPOIntelDSP2_SetPEQ(dsp2, kQMXAPO_Left, NULL, NULL, NULL, 0));
     IQMXAPOIntelDSP2_Release(dsp2);
   }
-  if (IQMXAPOIntelDSP_QueryInterface(dsp, &IID_IQMXAPOIntelDSP3, (void**)&dsp3) == S_OK) {
-    IQMXAPOIntelDSP3_put_dspDeviceId(dsp3, NULL);
+  if (Show("QueryInterface IQMXAPOIntelDSP3",
+           IQMXAPOIntelDSP_QueryInterface(dsp, &IID_IQMXAPOIntelDSP3, (void**)&dsp3)) == S_OK) {
+    Show("put_dspDeviceId", IQMXAPOIntelDSP3_put_dspDeviceId(dsp3, NULL));
     IQMXAPOIntelDSP3_Release(dsp3);
   }
-  if (IQMXAPOIntelDSP_QueryInterface(dsp, &IID_IQMXAPOIntelDSP4, (void**)&dsp4) == S_OK) {
-    IQMXAPOIntelDSP4_get_ApoVersion(dsp4, &text);
-    Drop(&text);
+  if (Show("QueryInterface IQMXAPOIntelDSP4",
+           IQMXAPOIntelDSP_QueryInterface(dsp, &IID_IQMXAPOIntelDSP4, (void**)&dsp4)) == S_OK) {
+    ShowText("get_ApoVersion", IQMXAPOIntelDSP4_get_ApoVersion(dsp4, &text), &text);
     IQMXAPOIntelDSP4_Release(dsp4);
   }
 }
@@ -158,27 +217,33 @@ static void UseLaterEndpointInterfaces(IKVLEndpointInfo* endpoint, IKVLOperating
   IKVLEndpointInfo3* endpoint3 = NULL;
   IKVLEndpointInfo4* endpoint4 = NULL;
   IKVLEndpointInfo5* endpoint5 = NULL;
-  if (IKVLEndpointInfo_QueryInterface(endpoint, &IID_IKVLEndpointInfo2, (void**)&endpoint2) == S_OK) {
+  if (Show("QueryInterface IKVLEndpointInfo2",
+           IKVLEndpointInfo_QueryInterface(endpoint, &IID_IKVLEndpointInfo2, (void**)&endpoint2)) == S_OK) {
     IAnalysisData* analysis = NULL;
-    if (IKVLEndpointInfo2_get_AnalysisData(endpoint2, &analysis) == S_OK) {
+    if (Show("get_AnalysisData", IKVLEndpointInfo2_get_AnalysisData(endpoint2, &analysis)) == S_OK) {
       UseAnalysis(analysis);
       IAnalysisData_Release(analysis);
     }
     IKVLEndpointInfo2_Release(endpoint2);
   }
-  if (IKVLEndpointInfo_QueryInterface(endpoint, &IID_IKVLEndpointInfo3, (void**)&endpoint3) == S_OK) {
-    ULONG type;
-    IKVLEndpointInfo3_get_EndpointProp(endpoint3, kQMXAPO_EPProp_Type, &type);
+  if (Show("QueryInterface IKVLEndpointInfo3",
+           IKVLEndpointInfo_QueryInterface(endpoint, &IID_IKVLEndpointInfo3, (void**)&endpoint3)) == S_OK) {
+    ULONG type = 0;
+    SHOW_NUMBER("get_EndpointProp", IKVLEndpointInfo3_get_EndpointProp(endpoint3, kQMXAPO_EPProp_Type, &type),
+                type);
     IKVLEndpointInfo3_Release(endpoint3);
   }
-  if (IKVLEndpointInfo_QueryInterface(endpoint, &IID_IKVLEndpointInfo4, (void**)&endpoint4) == S_OK) {
-    LONG connected;
-    IKVLEndpointInfo4_get_HeadsetConnected(endpoint4, &connected);
+  if (Show("QueryInterface IKVLEndpointInfo4",
+           IKVLEndpointInfo_QueryInterface(endpoint, &IID_IKVLEndpointInfo4, (void**)&endpoint4)) == S_OK) {
+    LONG connected = -1;
+    SHOW_NUMBER("get_HeadsetConnected", IKVLEndpointInfo4_get_HeadsetConnected(endpoint4, &connected),
+                connected);
     IKVLEndpointInfo4_Release(endpoint4);
   }
-  if (IKVLEndpointInfo_QueryInterface(endpoint, &IID_IKVLEndpointInfo5, (void**)&endpoint5) == S_OK) {
+  if (Show("QueryInterface IKVLEndpointInfo5",
+           IKVLEndpointInfo_QueryInterface(endpoint, &IID_IKVLEndpointInfo5, (void**)&endpoint5)) == S_OK) {
     IQMXAPOIntelDSP* intel = NULL;
-    if (IKVLEndpointInfo5_GetIntelInterface(endpoint5, &intel) == S_OK) {
+    if (Show("GetIntelInterface", IKVLEndpointInfo5_GetIntelInterface(endpoint5, &intel)) == S_OK) {
       UseIntel(intel, mode);
       IQMXAPOIntelDSP_Release(intel);
     }
@@ -193,30 +258,30 @@ static void UseEndpoint(IKVLEndpointInfo* endpoint) {
   IKVLAPOConfigEnumerator* properties = NULL;
   KVLAPOEndpointConfig config = kKVLAPO_EPCfg_None;
   BSTR text = NULL;
-  IKVLEndpointInfo_get_FriendlyName(endpoint, &text);
-  Drop(&text);
-  IKVLEndpointInfo_get_ConfigFile(endpoint, &text);
-  Drop(&text);
-  IKVLEndpointInfo_get_RegistryPath(endpoint, &text);
-  Drop(&text);
-  if (IKVLEndpointInfo_GetOpModeEnumerator(endpoint, &modes) == S_OK) {
+  ShowText("get_FriendlyName", IKVLEndpointInfo_get_FriendlyName(endpoint, &text), &text);
+  ShowText("get_ConfigFile", IKVLEndpointInfo_get_ConfigFile(endpoint, &text), &text);
+  ShowText("get_RegistryPath", IKVLEndpointInfo_get_RegistryPath(endpoint, &text), &text);
+  if (Show("GetOpModeEnumerator", IKVLEndpointInfo_GetOpModeEnumerator(endpoint, &modes)) == S_OK) {
     IKVLOperatingMode* first = NULL;
-    if (IKVLAPOOpModeEnumerator_Next(modes, &first) == S_OK) IKVLOperatingMode_Release(first);
+    if (Show("Next", IKVLAPOOpModeEnumerator_Next(modes, &first)) == S_OK) {
+      ShowText("get_Name", IKVLOperatingMode_get_Name(first, &text), &text);
+      IKVLOperatingMode_Release(first);
+    }
     IKVLAPOOpModeEnumerator_Release(modes);
   }
-  IKVLEndpointInfo_get_OpMode(endpoint, &mode);
-  IKVLEndpointInfo_SetDefault(endpoint);
+  Show("get_OpMode", IKVLEndpointInfo_get_OpMode(endpoint, &mode));
+  Show("SetDefault", IKVLEndpointInfo_SetDefault(endpoint));
   if (mode) {
-    IKVLEndpointInfo_put_OpMode(endpoint, mode);
+    Show("put_OpMode", IKVLEndpointInfo_put_OpMode(endpoint, mode));
     UseMode(mode);
   }
-  IKVLEndpointInfo_GetConfig(endpoint, &config);
-  IKVLEndpointInfo_SetConfig(endpoint, config);
-  if (IKVLEndpointInfo_GetQCDSPInterface(endpoint, &qualcomm) == S_OK) {
+  SHOW_NUMBER("GetConfig", IKVLEndpointInfo_GetConfig(endpoint, &config), config);
+  Show("SetConfig", IKVLEndpointInfo_SetConfig(endpoint, config));
+  if (Show("GetQCDSPInterface", IKVLEndpointInfo_GetQCDSPInterface(endpoint, &qualcomm)) == S_OK) {
     UseQualcomm(qualcomm, mode);
     IKVLAPOQCDSP_Release(qualcomm);
   }
-  if (IKVLEndpointInfo_get_config_enum(endpoint, &properties) == S_OK) {
+  if (Show("get_config_enum", IKVLEndpointInfo_get_config_enum(endpoint, &properties)) == S_OK) {
     UseProperties(properties);
     IKVLAPOConfigEnumerator_Release(properties);
   }
@@ -228,14 +293,15 @@ static void UseSystem(IKVLAPOSystem* system) {
   IKVLEndpointEnumerator* endpoints = NULL;
   IKVLEndpointInfo* endpoint = NULL;
   BSTR device = SysAllocString(L"no such device");
-  IKVLAPOSystem_InitializeSystem(system, NULL);
-  if (IKVLAPOSystem_EnumerateKVLEndpoints(system, &endpoints) == S_OK) {
-    if (IKVLEndpointEnumerator_GetEndpointFromDevice(endpoints, device, &endpoint) == S_OK) {
+  Show("InitializeSystem", IKVLAPOSystem_InitializeSystem(system, NULL));
+  if (Show("EnumerateKVLEndpoints", IKVLAPOSystem_EnumerateKVLEndpoints(system, &endpoints)) == S_OK) {
+    if (Show("GetEndpointFromDevice",
+             IKVLEndpointEnumerator_GetEndpointFromDevice(endpoints, device, &endpoint)) == S_OK) {
       IKVLEndpointInfo_Release(endpoint);
     }
-    IKVLEndpointEnumerator_Reset(endpoints);
+    Show("Reset", IKVLEndpointEnumerator_Reset(endpoints));
     endpoint = NULL;
-    if (IKVLEndpointEnumerator_Next(endpoints, &endpoint) == S_OK) {
+    if (Show("Next", IKVLEndpointEnumerator_Next(endpoints, &endpoint)) == S_OK) {
       UseEndpoint(endpoint);
       IKVLEndpointInfo_Release(endpoint);
     }
