@@ -91,6 +91,14 @@ LSTATUS WINAPI DeleteTreeOrFail(HKEY key, LPCWSTR path) {
   return faults.Fails() ? ERROR_ACCESS_DENIED : RegDeleteTreeW(key, path);
 }
 
+HRESULT WINAPI FailToRegisterTypeLibrary(ITypeLib*, LPCOLESTR, LPCOLESTR) { return TYPE_E_REGISTRYACCESS; }
+
+FARPROC WINAPI LookUpFailingTypeLibraryForUser(HMODULE module, LPCSTR name) {
+  if (HIWORD(name) && name == "RegisterTypeLibForUser"s)
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(FailToRegisterTypeLibrary));
+  return GetProcAddress(module, name);
+}
+
 std::string lookedUp;
 
 FARPROC WINAPI RecordLookUp(HMODULE module, LPCSTR name) {
@@ -200,19 +208,23 @@ TEST_CASE_FIXTURE(
   CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
 }
 
-TEST_CASE_FIXTURE(Sandboxed, "an installation that fails at any step leaves nothing registered") {
+TEST_CASE_FIXTURE(Sandboxed, "an installation that fails at any step leaves nothing registered, for either") {
   const sim::ImportHook values(dll.module(), "RegSetValueExW", SetValueOrFail);
-  const sim::ImportHook library(
-      dll.module(), "RegisterTypeLib",
-      +[](ITypeLib*, LPCOLESTR, LPCOLESTR) { return TYPE_E_REGISTRYACCESS; });
-  long call = 0;
-  do {
-    faults.FailCall(++call);
-    const HRESULT result = Install(TRUE, L"");
-    CHECK(result == (faults.Struck() ? E_ACCESSDENIED : TYPE_E_REGISTRYACCESS));
-    CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == L"[]\n"s);
-  } while (faults.Struck());
-  CHECK(call > 1);
+  const sim::ImportHook library(dll.module(), "RegisterTypeLib", FailToRegisterTypeLibrary);
+  const sim::ImportHook lookUp(dll.module(), "GetProcAddress", LookUpFailingTypeLibraryForUser);
+  // The machine's first, since the word user selects the user's classes for good.
+  for (const auto& [commandLine, root, prefix] :
+       {std::tuple(L"", HKEY_CLASSES_ROOT, L""s), std::tuple(L"user", HKEY_CURRENT_USER, kUserClasses)}) {
+    CAPTURE(std::wstring(commandLine));
+    long call = 0;
+    do {
+      faults.FailCall(++call);
+      const HRESULT result = Install(TRUE, commandLine);
+      CHECK(result == (faults.Struck() ? E_ACCESSDENIED : TYPE_E_REGISTRYACCESS));
+      CHECK(Dump(root, prefix + L"CLSID") == L"[]\n"s);
+    } while (faults.Struck());
+    CHECK(call > 1);
+  }
 }
 
 TEST_CASE_FIXTURE(Sandboxed, "unregistration reports a key that it cannot remove, and removes the rest") {
@@ -223,4 +235,33 @@ TEST_CASE_FIXTURE(Sandboxed, "unregistration reports a key that it cannot remove
   const RegisteredClass& first = kRegisteredClasses[0];
   CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == L"[]\n" + ExpectedKey(first, first.clsid));
   CHECK_FALSE(TypeLibraryIsRegistered());
+}
+
+// DllRegisterServer is what regsvr32 calls without /i. Unregistration removes what a failed registration
+// left, and reports the type library that it did not find.
+TEST_CASE_FIXTURE(Sandboxed,
+                  "a registration that fails keeps the classes that it wrote, until unregistration") {
+  const sim::ImportHook values(dll.module(), "RegSetValueExW", SetValueOrFail);
+  const sim::ImportHook library(dll.module(), "RegisterTypeLib", FailToRegisterTypeLibrary);
+  // A class takes five values, so the 16th write is the first of the fourth class, which stays half made.
+  const struct {
+    long failingWrite;
+    HRESULT result;
+    size_t wholeClasses;
+  } cases[] = {{0, TYPE_E_REGISTRYACCESS, std::size(kRegisteredClasses)}, {16, E_ACCESSDENIED, 3}};
+  for (const auto& row : cases) {
+    CAPTURE(row.failingWrite);
+    faults.FailCall(row.failingWrite);
+    CHECK(dll.Call("DllRegisterServer") == row.result);
+    for (size_t index = 0; index < std::size(kRegisteredClasses); ++index) {
+      const RegisteredClass& entry = kRegisteredClasses[index];
+      CAPTURE(entry.name);
+      const std::wstring key = Dump(HKEY_CLASSES_ROOT, L"CLSID\\" + std::wstring(entry.clsid));
+      if (index < row.wholeClasses) CHECK(key == ExpectedKey(entry));
+      if (index > row.wholeClasses) CHECK(key == L"");
+    }
+    CHECK(dll.Call("DllUnregisterServer") == E_INVALIDARG);
+    CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == L"[]\n"s);
+    CHECK_FALSE(TypeLibraryIsRegistered());
+  }
 }
