@@ -61,6 +61,23 @@ DWORD Regsvr32(const std::wstring& options, const std::wstring& path = Controlle
   return RunProgram(L"regsvr32 /s " + options + L" \"" + path + L"\"");
 }
 
+// The server that the machine's class keys named before a test, registered again after it.
+class EarlierServer {
+ public:
+  EarlierServer() {
+    LONG size = sizeof(path_);
+    registered_ = !RegQueryValueW(
+        HKEY_CLASSES_ROOT, L"CLSID\\{FCDE348C-3789-43E4-B80D-BED94FBB02B8}\\InprocServer32", path_, &size);
+  }
+  ~EarlierServer() {
+    if (registered_) Regsvr32(L"", path_);
+  }
+
+ private:
+  wchar_t path_[MAX_PATH];
+  bool registered_;
+};
+
 // The DLL with empty class hives, which only this process sees.
 struct Sandboxed {
   Sandboxed() {
@@ -108,13 +125,10 @@ FARPROC WINAPI RecordLookUp(HMODULE module, LPCSTR name) {
 
 }  // namespace
 
-// The only test that touches the real class keys; all others load the DLL by its path.
+// This and the apartments' test are the only ones that touch the real class keys; all others load the DLL by
+// its path.
 TEST_CASE("regsvr32 registers the DLL for the machine or the user, and removes it") {
-  wchar_t earlier[MAX_PATH];
-  LONG size = sizeof(earlier);
-  const bool wasRegistered = !RegQueryValueW(
-      HKEY_CLASSES_ROOT, L"CLSID\\{FCDE348C-3789-43E4-B80D-BED94FBB02B8}\\InprocServer32", earlier, &size);
-
+  const EarlierServer earlier;
   REQUIRE(Regsvr32(L"") == 0);
   CheckClasses(HKEY_CLASSES_ROOT, L"", true);
   CHECK(TypeLibraryIsRegistered());
@@ -135,8 +149,44 @@ TEST_CASE("regsvr32 registers the DLL for the machine or the user, and removes i
   REQUIRE(Regsvr32(L"/u /n /i:user") == 0);
   CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
   CHECK_FALSE(TypeLibraryIsRegistered());
+}
 
-  if (wasRegistered) Regsvr32(L"", earlier);
+// No interface has a proxy, so nothing crosses from one apartment to another. An Apartment class that a
+// thread of the multithreaded apartment asks for is made in an apartment of COM's own, and cannot be
+// handed over from there.
+TEST_CASE("a class made through COM is made on a thread of either apartment as its threading model allows") {
+  // In a process of its own, so that what COM keeps of it touches no other test.
+  CHECK(RunSkippedCase("child: classes made through COM on threads of both apartments") == 0);
+}
+
+TEST_CASE("child: classes made through COM on threads of both apartments" * doctest::skip()) {
+  const EarlierServer earlier;
+  REQUIRE(Regsvr32(L"") == 0);
+  for (const DWORD apartment : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
+    for (const RegisteredClass& entry : kRegisteredClasses) {
+      if (!entry.createdAs) continue;
+      CAPTURE(entry.name);
+      CAPTURE(apartment);
+      const IID iid = sim::ParseGuid(entry.createdAs);
+      HRESULT created = E_UNEXPECTED, marshalled = E_UNEXPECTED;
+      RunOnThreads(1, [&](int) {
+        CoInitializeEx(nullptr, apartment);
+        {
+          ComPtr<IUnknown> object;
+          created =
+              CoCreateInstance(sim::ParseGuid(entry.clsid), nullptr, CLSCTX_INPROC_SERVER, iid, &object);
+          ComPtr<IStream> stream;
+          if (object) marshalled = CoMarshalInterThreadInterfaceInStream(iid, object.Get(), &stream);
+        }
+        CoUninitialize();
+      });
+      const bool madeHere = apartment == COINIT_APARTMENTTHREADED || entry.threadingModel == L"Both";
+      CHECK(created == (madeHere ? S_OK : E_NOINTERFACE));
+      if (madeHere) CHECK(marshalled == E_NOINTERFACE);
+    }
+  }
+  REQUIRE(Regsvr32(L"/u") == 0);
+  CheckClasses(HKEY_CLASSES_ROOT, L"", false);
 }
 
 TEST_CASE_FIXTURE(Sandboxed, "registration writes these classes and no others, over whatever was there") {
