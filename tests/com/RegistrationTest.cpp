@@ -197,6 +197,13 @@ TEST_CASE_FIXTURE(Sandboxed, "registration writes these classes and no others, o
   std::wstring expected = L"[]\n";
   for (const std::wstring& key : keys) expected += key;
   CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == expected);
+  // No ProgID, and no interface key, which only an interface that can be marshalled would have.
+  std::set<std::wstring> topKeys;
+  wchar_t name[MAX_PATH];
+  for (DWORD index = 0; !RegEnumKeyW(HKEY_CLASSES_ROOT, index, name, MAX_PATH); ++index) {
+    topKeys.insert(ToUpperCase(name));
+  }
+  CHECK(topKeys == std::set<std::wstring>{L"CLSID", L"TYPELIB"});
 
   REQUIRE(dll.Call("DllUnregisterServer") == S_OK);
   CHECK(ToUpperCase(Dump(HKEY_CLASSES_ROOT, L"")) == L"[]\n[CLSID]\n[TYPELIB]\n"s);
