@@ -106,6 +106,24 @@ TEST_CASE("a steady 10 kHz tone in 10 ms packets reads steadily") {
   }
 }
 
+TEST_CASE(
+    "a tone on a bin's centre reads lower from a packet shorter than a block, by its share of the block") {
+  // 937.5 Hz is the centre of bin 20. A whole block holds whole periods of the tone's mirror image at
+  // -937.5 Hz, which then adds nothing; a shorter one adds at most 1 / sin(2 pi 20 / 1024) frames' worth.
+  const double mirror = 1 / std::sin(2 * std::numbers::pi * 20 / 1024);
+  for (const UINT32 packetFrames : {480u, 700u, 1024u, 1500u, 2048u}) {
+    CAPTURE(packetFrames);
+    Speakers speakers;
+    const auto analysis = speakers.Analysis();
+    // The stream begins with a block of zeros, and a packet may complete a block that earlier ones began;
+    // after a few packets, each one shorter than a block is transformed alone.
+    speakers.engine.Play({{937.5, 0.01}}, 6, packetFrames);
+    const int frames = std::min<int>(packetFrames, 1024);
+    const double tolerance = frames < 1024 ? -Decibels(1 - mirror / frames) : 0.01;
+    CHECK(Near(Spectrum(analysis, 0, {937})[0], ToneLevel(0.01, frames), tolerance));
+  }
+}
+
 TEST_CASE("a request takes the nearest point, and a point the nearest bin") {
   struct Request {
     ULONG frequency;

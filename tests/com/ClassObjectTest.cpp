@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "sim/AudioEngine.h"
 #include "tests/com/Classes.h"
 #include "tests/com/Walk.h"
 
@@ -125,4 +126,34 @@ TEST_CASE_FIXTURE(Server, "objects can be released in any order, and a control w
     REQUIRE(CanUnload());
     REQUIRE(sim::liveReferences == references);
   } while (std::ranges::next_permutation(order).found);
+}
+
+TEST_CASE_FIXTURE(Server, "no object answers for IDispatch, so no script can call it") {
+  sim::Device& device = AddEndpoint(ConfigXml(ModeXml("Music", {{"ORVO-KDHD Level", "40"}})));
+  const sim::AudioEngine engine(device, machine.faults);
+  const auto endpoints = Endpoints();
+  const auto endpoint = Get(endpoints, &IKVLEndpointEnumerator::Next);
+  const auto modes = Get(endpoint, &IKVLEndpointInfo::GetOpModeEnumerator);
+  const auto mode = Get(endpoint, &IKVLEndpointInfo::get_OpMode);
+  const auto controls = ControlsOf(mode);
+  const auto properties = Get(endpoint, &IKVLEndpointInfo::get_config_enum);
+  std::vector<ComPtr<IUnknown>> objects = {
+      endpoints,
+      endpoint,
+      modes,
+      mode,
+      controls,
+      Get(controls, &IKVLAPOControlEnumerator::Next),
+      properties,
+      Get(properties, &IKVLAPOConfigEnumerator::Next),
+      Get(As<IKVLEndpointInfo2>(endpoint), &IKVLEndpointInfo2::get_AnalysisData)};
+  for (const RegisteredClass& entry : kRegisteredClasses) {
+    if (entry.createdAs) objects.push_back(dll.Create<IUnknown>(sim::ParseGuid(entry.clsid)));
+  }
+  for (size_t index = 0; index < objects.size(); ++index) {
+    CAPTURE(index);
+    void* dispatch = this;
+    CHECK(objects[index]->QueryInterface(IID_IDispatch, &dispatch) == E_NOINTERFACE);
+    CHECK(dispatch == nullptr);
+  }
 }

@@ -61,6 +61,23 @@ DWORD Regsvr32(const std::wstring& options, const std::wstring& path = Controlle
   return RunProgram(L"regsvr32 /s " + options + L" \"" + path + L"\"");
 }
 
+// The server that the machine's class keys named before a test, registered again after it.
+class EarlierServer {
+ public:
+  EarlierServer() {
+    LONG size = sizeof(path_);
+    registered_ = !RegQueryValueW(
+        HKEY_CLASSES_ROOT, L"CLSID\\{FCDE348C-3789-43E4-B80D-BED94FBB02B8}\\InprocServer32", path_, &size);
+  }
+  ~EarlierServer() {
+    if (registered_) Regsvr32(L"", path_);
+  }
+
+ private:
+  wchar_t path_[MAX_PATH];
+  bool registered_;
+};
+
 // The DLL with empty class hives, which only this process sees.
 struct Sandboxed {
   Sandboxed() {
@@ -91,6 +108,14 @@ LSTATUS WINAPI DeleteTreeOrFail(HKEY key, LPCWSTR path) {
   return faults.Fails() ? ERROR_ACCESS_DENIED : RegDeleteTreeW(key, path);
 }
 
+HRESULT WINAPI FailToRegisterTypeLibrary(ITypeLib*, LPCOLESTR, LPCOLESTR) { return TYPE_E_REGISTRYACCESS; }
+
+FARPROC WINAPI LookUpFailingTypeLibraryForUser(HMODULE module, LPCSTR name) {
+  if (HIWORD(name) && name == "RegisterTypeLibForUser"s)
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(FailToRegisterTypeLibrary));
+  return GetProcAddress(module, name);
+}
+
 std::string lookedUp;
 
 FARPROC WINAPI RecordLookUp(HMODULE module, LPCSTR name) {
@@ -100,13 +125,10 @@ FARPROC WINAPI RecordLookUp(HMODULE module, LPCSTR name) {
 
 }  // namespace
 
-// The only test that touches the real class keys; all others load the DLL by its path.
+// This and the apartments' test are the only ones that touch the real class keys; all others load the DLL by
+// its path.
 TEST_CASE("regsvr32 registers the DLL for the machine or the user, and removes it") {
-  wchar_t earlier[MAX_PATH];
-  LONG size = sizeof(earlier);
-  const bool wasRegistered = !RegQueryValueW(
-      HKEY_CLASSES_ROOT, L"CLSID\\{FCDE348C-3789-43E4-B80D-BED94FBB02B8}\\InprocServer32", earlier, &size);
-
+  const EarlierServer earlier;
   REQUIRE(Regsvr32(L"") == 0);
   CheckClasses(HKEY_CLASSES_ROOT, L"", true);
   CHECK(TypeLibraryIsRegistered());
@@ -127,8 +149,44 @@ TEST_CASE("regsvr32 registers the DLL for the machine or the user, and removes i
   REQUIRE(Regsvr32(L"/u /n /i:user") == 0);
   CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
   CHECK_FALSE(TypeLibraryIsRegistered());
+}
 
-  if (wasRegistered) Regsvr32(L"", earlier);
+// No interface has a proxy, so nothing crosses from one apartment to another. An Apartment class that a
+// thread of the multithreaded apartment asks for is made in an apartment of COM's own, and cannot be
+// handed over from there.
+TEST_CASE("a class made through COM is made on a thread of either apartment as its threading model allows") {
+  // In a process of its own, so that what COM keeps of it touches no other test.
+  CHECK(RunSkippedCase("child: classes made through COM on threads of both apartments") == 0);
+}
+
+TEST_CASE("child: classes made through COM on threads of both apartments" * doctest::skip()) {
+  const EarlierServer earlier;
+  REQUIRE(Regsvr32(L"") == 0);
+  for (const DWORD apartment : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
+    for (const RegisteredClass& entry : kRegisteredClasses) {
+      if (!entry.createdAs) continue;
+      CAPTURE(entry.name);
+      CAPTURE(apartment);
+      const IID iid = sim::ParseGuid(entry.createdAs);
+      HRESULT created = E_UNEXPECTED, marshalled = E_UNEXPECTED;
+      RunOnThreads(1, [&](int) {
+        CoInitializeEx(nullptr, apartment);
+        {
+          ComPtr<IUnknown> object;
+          created =
+              CoCreateInstance(sim::ParseGuid(entry.clsid), nullptr, CLSCTX_INPROC_SERVER, iid, &object);
+          ComPtr<IStream> stream;
+          if (object) marshalled = CoMarshalInterThreadInterfaceInStream(iid, object.Get(), &stream);
+        }
+        CoUninitialize();
+      });
+      const bool madeHere = apartment == COINIT_APARTMENTTHREADED || entry.threadingModel == L"Both";
+      CHECK(created == (madeHere ? S_OK : E_NOINTERFACE));
+      if (madeHere) CHECK(marshalled == E_NOINTERFACE);
+    }
+  }
+  REQUIRE(Regsvr32(L"/u") == 0);
+  CheckClasses(HKEY_CLASSES_ROOT, L"", false);
 }
 
 TEST_CASE_FIXTURE(Sandboxed, "registration writes these classes and no others, over whatever was there") {
@@ -139,6 +197,13 @@ TEST_CASE_FIXTURE(Sandboxed, "registration writes these classes and no others, o
   std::wstring expected = L"[]\n";
   for (const std::wstring& key : keys) expected += key;
   CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == expected);
+  // No ProgID, and no interface key, which only an interface that can be marshalled would have.
+  std::set<std::wstring> topKeys;
+  wchar_t name[MAX_PATH];
+  for (DWORD index = 0; !RegEnumKeyW(HKEY_CLASSES_ROOT, index, name, MAX_PATH); ++index) {
+    topKeys.insert(ToUpperCase(name));
+  }
+  CHECK(topKeys == std::set<std::wstring>{L"CLSID", L"TYPELIB"});
 
   REQUIRE(dll.Call("DllUnregisterServer") == S_OK);
   CHECK(ToUpperCase(Dump(HKEY_CLASSES_ROOT, L"")) == L"[]\n[CLSID]\n[TYPELIB]\n"s);
@@ -200,19 +265,23 @@ TEST_CASE_FIXTURE(
   CheckClasses(HKEY_CURRENT_USER, kUserClasses, false);
 }
 
-TEST_CASE_FIXTURE(Sandboxed, "an installation that fails at any step leaves nothing registered") {
+TEST_CASE_FIXTURE(Sandboxed, "an installation that fails at any step leaves nothing registered, for either") {
   const sim::ImportHook values(dll.module(), "RegSetValueExW", SetValueOrFail);
-  const sim::ImportHook library(
-      dll.module(), "RegisterTypeLib",
-      +[](ITypeLib*, LPCOLESTR, LPCOLESTR) { return TYPE_E_REGISTRYACCESS; });
-  long call = 0;
-  do {
-    faults.FailCall(++call);
-    const HRESULT result = Install(TRUE, L"");
-    CHECK(result == (faults.Struck() ? E_ACCESSDENIED : TYPE_E_REGISTRYACCESS));
-    CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == L"[]\n"s);
-  } while (faults.Struck());
-  CHECK(call > 1);
+  const sim::ImportHook library(dll.module(), "RegisterTypeLib", FailToRegisterTypeLibrary);
+  const sim::ImportHook lookUp(dll.module(), "GetProcAddress", LookUpFailingTypeLibraryForUser);
+  // The machine's first, since the word user selects the user's classes for good.
+  for (const auto& [commandLine, root, prefix] :
+       {std::tuple(L"", HKEY_CLASSES_ROOT, L""s), std::tuple(L"user", HKEY_CURRENT_USER, kUserClasses)}) {
+    CAPTURE(std::wstring(commandLine));
+    long call = 0;
+    do {
+      faults.FailCall(++call);
+      const HRESULT result = Install(TRUE, commandLine);
+      CHECK(result == (faults.Struck() ? E_ACCESSDENIED : TYPE_E_REGISTRYACCESS));
+      CHECK(Dump(root, prefix + L"CLSID") == L"[]\n"s);
+    } while (faults.Struck());
+    CHECK(call > 1);
+  }
 }
 
 TEST_CASE_FIXTURE(Sandboxed, "unregistration reports a key that it cannot remove, and removes the rest") {
@@ -223,4 +292,33 @@ TEST_CASE_FIXTURE(Sandboxed, "unregistration reports a key that it cannot remove
   const RegisteredClass& first = kRegisteredClasses[0];
   CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == L"[]\n" + ExpectedKey(first, first.clsid));
   CHECK_FALSE(TypeLibraryIsRegistered());
+}
+
+// DllRegisterServer is what regsvr32 calls without /i. Unregistration removes what a failed registration
+// left, and reports the type library that it did not find.
+TEST_CASE_FIXTURE(Sandboxed,
+                  "a registration that fails keeps the classes that it wrote, until unregistration") {
+  const sim::ImportHook values(dll.module(), "RegSetValueExW", SetValueOrFail);
+  const sim::ImportHook library(dll.module(), "RegisterTypeLib", FailToRegisterTypeLibrary);
+  // A class takes five values, so the 16th write is the first of the fourth class, which stays half made.
+  const struct {
+    long failingWrite;
+    HRESULT result;
+    size_t wholeClasses;
+  } cases[] = {{0, TYPE_E_REGISTRYACCESS, std::size(kRegisteredClasses)}, {16, E_ACCESSDENIED, 3}};
+  for (const auto& row : cases) {
+    CAPTURE(row.failingWrite);
+    faults.FailCall(row.failingWrite);
+    CHECK(dll.Call("DllRegisterServer") == row.result);
+    for (size_t index = 0; index < std::size(kRegisteredClasses); ++index) {
+      const RegisteredClass& entry = kRegisteredClasses[index];
+      CAPTURE(entry.name);
+      const std::wstring key = Dump(HKEY_CLASSES_ROOT, L"CLSID\\" + std::wstring(entry.clsid));
+      if (index < row.wholeClasses) CHECK(key == ExpectedKey(entry));
+      if (index > row.wholeClasses) CHECK(key == L"");
+    }
+    CHECK(dll.Call("DllUnregisterServer") == E_INVALIDARG);
+    CHECK(Dump(HKEY_CLASSES_ROOT, L"CLSID") == L"[]\n"s);
+    CHECK_FALSE(TypeLibraryIsRegistered());
+  }
 }

@@ -106,6 +106,11 @@ TEST_CASE_FIXTURE(Endpoint, "a preset replaces the default configuration of a re
 
   device.FxProperties().SetText(EffectKey(5), kSomeClass);
   CHECK(configFile(device) == plain);
+  // The data folder that the endpoint names is kept, but presets come from the default one all the same.
+  machine.WriteFile(L"Own\\presets_17AA22BC.xml", "");
+  device.Properties().SetText(MakerKey(1), root + L"\\Own");
+  CHECK(configFile(device) == plain);
+  CHECK(info.dataFolder == root + L"\\Own");
   for (const int id : {6, 7}) {
     device.FxProperties().Delete();
     device.FxProperties().SetText(EffectKey(id), kSomeClass);

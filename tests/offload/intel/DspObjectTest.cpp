@@ -109,8 +109,18 @@ TEST_CASE("A failed bind takes the Skylake channel from every object") {
   CHECK(rig.skylake->events.empty());
   CHECK(rig.Process(kSkylakeLayout.ToControls()) == E_FAIL);
   CHECK(rig.traffic == "");
+  CHECK(ApiVersion(rig.dsp) == std::tuple(E_FAIL, 99, 99));
   CHECK(Describe(rig) == L"E_FAIL");
   CHECK(rig.printed.ends_with("Name: \n    PP Module Version: \n    PP Module Status: Not instantiated\n\n"));
+}
+
+TEST_CASE("A failed bind leaves the object called without a DSP, and the others with the Broadwell driver") {
+  IntelRig rig(IntelRig::kBroadwell);
+  const auto called = rig.Create();
+  CHECK(called->put_dspDeviceId(Bstr(L"elsewhere")) == E_FAIL);
+  CHECK(ApiVersion(called) == std::tuple(E_FAIL, 99, 99));
+  CHECK(ApiVersion(rig.dsp) == std::tuple(S_OK, 3, 7));
+  CHECK(Describe(rig) == L"Ostrel BRW/1.2.3");
 }
 
 TEST_CASE("The change event stays open until the channel has unregistered it, when the DLL is unloaded") {
