@@ -112,6 +112,9 @@ TEST_CASE("A failed bind takes the Skylake channel from every object") {
   CHECK(ApiVersion(rig.dsp) == std::tuple(E_FAIL, 99, 99));
   CHECK(Describe(rig) == L"E_FAIL");
   CHECK(rig.printed.ends_with("Name: \n    PP Module Version: \n    PP Module Status: Not instantiated\n\n"));
+  // A new object binds the default endpoint's module, and so gives the channel back to every object.
+  const auto later = rig.Create();
+  CHECK(ApiVersion(rig.dsp) == std::tuple(S_OK, 1, 4));
 }
 
 TEST_CASE("A failed bind leaves the object called without a DSP, and the others with the Broadwell driver") {
