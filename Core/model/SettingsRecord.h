@@ -29,7 +29,15 @@ class SettingsRecord {
     const std::lock_guard guard(recordLock_);
     if (Merge(/*addMissing=*/false) == Merged::kUnread) return false;
     change();
-    if (Save()) return true;
+    bool saved = false;
+    try {
+      saved = Save();
+    } catch (...) {
+      // Memory that ran out before the write stored nothing either.
+      if (HasKey()) undo();
+      throw;
+    }
+    if (saved) return true;
     if (HasKey()) undo();
     return false;
   }

@@ -18,6 +18,19 @@ Bytes ModeRecord(const std::string& mode) {
   return TextRecords({{L"VEXA3-Operating Mode", mode}, {L"VEXA3-Speaker Type", "Speakers"}});
 }
 
+// Fails the DLL's allocation that comes after so many others, as memory that runs out would.
+struct FailingAllocation {
+  static inline long countdown = -1;
+
+  static void* __cdecl Allocate(size_t size) {
+    using RuntimeAllocate = void*(__cdecl*)(size_t);
+    static const RuntimeAllocate allocate =
+        FindExport<RuntimeAllocate>(GetModuleHandleW(L"msvcrt.dll"), "malloc");
+    if (countdown >= 0 && countdown-- == 0) return nullptr;
+    return allocate(size);
+  }
+};
+
 struct Music : Client {
   sim::Device& device = AddEndpoint(
       ConfigXml(ModeXml("Music", {{"A", "1"}, {"B", "2"}}, {{"Hidden", "3"}}) + ModeXml("Bare", {})));
@@ -398,4 +411,48 @@ TEST_CASE_FIXTURE(Client, "a write that fails stores nothing, and every reader s
   CHECK(a->put_Value(6) == S_OK);
   CHECK(device.Settings().Get(kMusic) ==
         TextRecords({{L"A", "6"}, {L"B", "2"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}));
+}
+
+TEST_CASE_FIXTURE(Client,
+                  "a put_Value that runs out of memory anywhere stores its value and shows it, or neither") {
+  sim::Device& device =
+      AddEndpoint(ConfigXml(ModeXml("Music", {{"A", "1"}, {"B", "2"}, {"ORVO-KDHD Mode", "ORVO-Mono"}})));
+  const struct {
+    const wchar_t* control;
+    LONG put;
+  } roads[] = {{L"A", 5}, {L"ORVO-KDHD Mode", 1}};
+  for (const bool recorded : {true, false}) {
+    CAPTURE(recorded);
+    for (const auto& [name, put] : roads) {
+      CAPTURE(std::wstring(name));
+      bool cutShort = true;
+      for (long allocation = 0; cutShort; ++allocation) {
+        CAPTURE(allocation);
+        REQUIRE(allocation < 1000);
+        if (recorded) {
+          device.Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "4"}}));
+        } else {
+          RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), kMusic);
+        }
+        const auto current = CurrentMode(Open(device));
+        const auto control = FindControl(current, name);
+        const LONG before = ValueOf(control);
+        const std::optional<Bytes> held = device.Settings().Get(kMusic);
+        HRESULT result = S_OK;
+        {
+          const sim::ImportHook hook(dll.module(), "malloc", &FailingAllocation::Allocate);
+          FailingAllocation::countdown = allocation;
+          result = control->put_Value(put);
+          cutShort = FailingAllocation::countdown < 0;
+          FailingAllocation::countdown = -1;
+        }
+        const bool stored = device.Settings().Get(kMusic) != held;
+        CHECK((result == S_OK) == stored);
+        CHECK(ValueOf(control) == (stored ? put : before));
+        // Nothing of a value that was not stored goes out with the next write.
+        REQUIRE(FindControl(current, L"B")->put_Value(9) == S_OK);
+        CHECK(ValueOf(FindControl(CurrentMode(Open(device)), name)) == (stored ? put : before));
+      }
+    }
+  }
 }
