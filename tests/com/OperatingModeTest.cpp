@@ -414,44 +414,69 @@ TEST_CASE_FIXTURE(Client, "a write that fails stores nothing, and every reader s
 }
 
 TEST_CASE_FIXTURE(Client,
-                  "a put_Value that runs out of memory anywhere stores its value and shows it, or neither") {
-  sim::Device& device =
-      AddEndpoint(ConfigXml(ModeXml("Music", {{"A", "1"}, {"B", "2"}, {"ORVO-KDHD Mode", "ORVO-Mono"}})));
+                  "a write that runs out of memory anywhere stores its value and shows it, or neither") {
+  sim::Device& device = AddEndpoint(ConfigXml(
+      ModeXml("Music", {{"A", "1"}, {"B", "2"}, {"ORVO-KDHD Mode", "ORVO-Mono"}}) + ModeXml("Bare", {})));
+  // The objects that a write is made on, and read through.
+  struct Objects {
+    ComPtr<IKVLEndpointInfo5> endpoint;
+    ComPtr<IKVLOperatingMode> music, bare;
+    ComPtr<IKVLAPOControl> a, choice;
+  };
+  const auto open = [&] {
+    const auto endpoint = Open(device);
+    const auto modes = ModesOf(endpoint);
+    return Objects{endpoint, modes.at(0), modes.at(1), FindControl(modes.at(0), L"A"),
+                   FindControl(modes.at(0), L"ORVO-KDHD Mode")};
+  };
+  const auto value = [](const ComPtr<IKVLAPOControl>& control) { return std::to_wstring(ValueOf(control)); };
   const struct {
-    const wchar_t* control;
-    LONG put;
-  } roads[] = {{L"A", 5}, {L"ORVO-KDHD Mode", 1}};
+    const char* call;
+    const wchar_t* record;  // that the write goes to
+    std::function<HRESULT(const Objects&)> write;
+    std::function<std::wstring(const Objects&)> shown;
+    std::wstring stored;  // what is shown once the write is stored
+  } calls[] = {
+      {"put_Value", kMusic, [](const Objects& on) { return on.a->put_Value(5); },
+       [&](const Objects& on) { return value(on.a); }, L"5"},
+      {"put_Value of a value name", kMusic, [](const Objects& on) { return on.choice->put_Value(1); },
+       [&](const Objects& on) { return value(on.choice); }, L"1"},
+      {"put_OpMode", kCurrent, [](const Objects& on) { return on.endpoint->put_OpMode(on.bare.Get()); },
+       [](const Objects& on) { return Get(CurrentMode(on.endpoint), &IKVLOperatingMode::get_Name); },
+       L"ApoOpMode:Bare/Speakers"},
+  };
   for (const bool recorded : {true, false}) {
     CAPTURE(recorded);
-    for (const auto& [name, put] : roads) {
-      CAPTURE(std::wstring(name));
+    for (const auto& [call, record, write, shown, stored] : calls) {
+      CAPTURE(std::string(call));
       bool cutShort = true;
       for (long allocation = 0; cutShort; ++allocation) {
         CAPTURE(allocation);
         REQUIRE(allocation < 1000);
         if (recorded) {
           device.Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "4"}}));
+          device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Music"));
         } else {
-          RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), kMusic);
+          for (const wchar_t* name : {kMusic, kCurrent})
+            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), name);
         }
-        const auto current = CurrentMode(Open(device));
-        const auto control = FindControl(current, name);
-        const LONG before = ValueOf(control);
-        const std::optional<Bytes> held = device.Settings().Get(kMusic);
+        const Objects objects = open();
+        const std::wstring before = shown(objects);
+        const std::optional<Bytes> held = device.Settings().Get(record);
         HRESULT result = S_OK;
         {
           const sim::ImportHook hook(dll.module(), "malloc", &FailingAllocation::Allocate);
           FailingAllocation::countdown = allocation;
-          result = control->put_Value(put);
+          result = write(objects);
           cutShort = FailingAllocation::countdown < 0;
           FailingAllocation::countdown = -1;
         }
-        const bool stored = device.Settings().Get(kMusic) != held;
-        CHECK((result == S_OK) == stored);
-        CHECK(ValueOf(control) == (stored ? put : before));
+        const bool written = device.Settings().Get(record) != held;
+        CHECK((result == S_OK) == written);
+        CHECK(shown(objects) == (written ? stored : before));
         // Nothing of a value that was not stored goes out with the next write.
-        REQUIRE(FindControl(current, L"B")->put_Value(9) == S_OK);
-        CHECK(ValueOf(FindControl(CurrentMode(Open(device)), name)) == (stored ? put : before));
+        REQUIRE(FindControl(objects.music, L"B")->put_Value(9) == S_OK);
+        CHECK(shown(open()) == (written ? stored : before));
       }
     }
   }
