@@ -1,6 +1,8 @@
 #include "com/CKVLOperatingMode.h"
 
 #include <set>
+#include <type_traits>
+#include <utility>
 
 #include "com/CKVLAPOControlEnumerator.h"
 #include "platform/CriticalSection.h"
@@ -127,11 +129,14 @@ bool CKVLOperatingMode::Store(const KVLQTVValue& value) {
   using enum KVLAPOPublicSettings::Written;
   KVLQTVValue* current = FindModeValue(value.GetName());
   if (!current) return false;
-  // The mode holds what its store holds: a value that the store refused was never stored.
+  // The mode holds what its store holds: a value that the store refused was never stored. The copy is
+  // made first, as nothing may fail once the value is stored.
+  KVLQTVValue held = value;
+  static_assert(std::is_nothrow_move_assignable_v<KVLQTVValue>);
   const KVLAPOPublicSettings::Written written = publicSettings_.Write(value);
   if (written != kRefused) {
     listedValues_.reset();
-    *current = value;
+    *current = std::move(held);
   }
   return written == kStored;
 }

@@ -23,15 +23,16 @@ bool KVLAPOModeSelector::SetCurrentMode(const KVLAPOOperatingModeKey& key) {
   // The record's other names belong to other writers, whatever was read of them before.
   KVLPropertySet mode;
   StoreValueList(key.ToList(), mode);
+  // A mode that was not stored is not the one that holds while nothing is stored. Without a key there is
+  // nothing stored, and the mode set holds.
   const KVLAPOOperatingModeKey previous = unstoredKey_;
-  const bool stored = record_.Overwrite(mode.GetProperties(), [&] {
-    unstoredKey_ = key;
-    StoreValueList(key.ToList(), values_);
-  });
-  // A mode that the registry refused is not the one that holds while nothing is stored. Without a key
-  // there is nothing stored, and the mode set holds.
-  if (!stored && record_.HasKey()) unstoredKey_ = previous;
-  return stored;
+  return record_.Overwrite(
+      mode.GetProperties(),
+      [&] {
+        unstoredKey_ = key;
+        StoreValueList(key.ToList(), values_);
+      },
+      [&] { unstoredKey_ = previous; });
 }
 
 bool KVLAPOModeSelector::GetCurrentMode(KVLAPOOperatingModeKey& key) {

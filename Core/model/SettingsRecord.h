@@ -22,16 +22,15 @@ class SettingsRecord {
   // Takes up what has been stored, applies `change` and stores the result, with no other store of
   // the process writing the record in between. A record that exists but cannot be read is left as it
   // is, and so are the values: a write would drop what others have stored in it. After a write that the
-  // registry refuses, `undo` puts back what `change` changed, so that the values are as stored and no
-  // later write stores the change; without a key, nothing is stored to keep to, and the change stays.
+  // registry refuses, or that memory runs out for, `undo` puts back what `change` changed, so that the
+  // values are as stored and no later write stores the change; without a key, nothing is stored to keep
+  // to, and the change stays.
   template <class Change, class Undo>
   bool Update(Change change, Undo undo) {
     const std::lock_guard guard(recordLock_);
     if (Merge(/*addMissing=*/false) == Merged::kUnread) return false;
     change();
-    if (Save()) return true;
-    if (HasKey()) undo();
-    return false;
+    return StoredOrUndone([&] { return Save(); }, undo);
   }
 
   // kForeign: whole records, some of a kind that this system does not read. kDamaged: the bytes do not
@@ -49,22 +48,26 @@ class SettingsRecord {
   // stored name as it is now, byte for byte, with no other store of the process writing the record in
   // between. The values become `own`, so that no later write puts back what another writer has since
   // changed or deleted. A record that exists but cannot be read is left as it is, and `change` is not
-  // applied. A write that the registry refuses puts the values back as they were; without a key, they
-  // become `own` all the same.
-  template <class Change>
-  bool Overwrite(const KVLPropertySet::Properties& own, Change change) {
+  // applied. A write that the registry refuses, or that memory runs out for, puts the values back as
+  // they were, and `undo` puts back the rest of what `change` changed; without a key, the values become
+  // `own` all the same.
+  template <class Change, class Undo>
+  bool Overwrite(const KVLPropertySet::Properties& own, Change change, Undo undo) {
     const std::lock_guard guard(recordLock_);
     const RegistryValue stored = ReadStored();
     if (stored.readFailed) return false;
     const KVLPropertySet::Properties before = values_.GetProperties();
     const std::vector<OtherRecord> othersBefore = othersStored_;
-    change();
-    if (WriteOver(own, stored)) return true;
-    if (HasKey()) {
-      PutBack(values_, before);
-      othersStored_ = othersBefore;
-    }
-    return false;
+    return StoredOrUndone(
+        [&] {
+          change();
+          return WriteOver(own, stored);
+        },
+        [&] {
+          PutBack(values_, before);
+          othersStored_ = othersBefore;
+          undo();
+        });
   }
   // Makes `set` hold `before` again, and tells each value that goes back as a change was told.
   static void PutBack(KVLPropertySet& set, const KVLPropertySet::Properties& before);
@@ -78,6 +81,19 @@ class SettingsRecord {
   // Without a key, nothing is stored.
   Merged Merge(bool addMissing);
   RegistryValue ReadStored(DWORD sizeGuess = kRegistrySizeGuess) const;
+  // True when `store` stored the change. Otherwise, whether it failed or threw, nothing was stored, and
+  // with a key `undo` runs first.
+  template <class Store, class Undo>
+  bool StoredOrUndone(Store store, Undo undo) {
+    try {
+      if (store()) return true;
+    } catch (...) {
+      if (HasKey()) undo();
+      throw;
+    }
+    if (HasKey()) undo();
+    return false;
+  }
   // Overwrite, once `stored` has been read.
   bool WriteOver(const KVLPropertySet::Properties& own, const RegistryValue& stored);
   // The values and then the stored names that they do not hold. False when that is no whole record.

@@ -140,13 +140,23 @@ TEST_CASE_FIXTURE(Speakers,
   device.Settings().Set(kCurrent, REG_BINARY, Record(L"VEXA3-Operating Mode", {6}, {0, 'x'}) + foreign);
   CHECK(CurrentName(endpoint) == L"ApoOpMode:Music/Speakers"s);
 
-  // Once a mode has been set, what such a record lacks comes from that mode.
+  // Once a mode has been set, what such a record lacks comes from that mode; a mode that the registry
+  // refused was never set.
   REQUIRE(endpoint->put_OpMode(ModesOf(endpoint).at(1).Get()) == S_OK);
   for (const Bytes& bytes : {TextRecords({{L"VEXA3-Speaker Type", "Speakers"}}) + foreign, damaged[0]}) {
     CAPTURE(bytes);
     device.Settings().Set(kCurrent, REG_BINARY, bytes);
     CHECK(CurrentName(endpoint) == L"ApoOpMode:Movie/Speakers"s);
     CHECK(CurrentName(Open(device)) == L"ApoOpMode:Music/Speakers"s);
+    {
+      const sim::ImportHook refused(
+          dll.module(), "RegSetValueExW",
+          +[](HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) -> LSTATUS { return ERROR_ACCESS_DENIED; });
+      CHECK(endpoint->put_OpMode(ModesOf(endpoint).at(0).Get()) == E_FAIL);
+      CHECK(endpoint->SetDefault() == E_FAIL);
+    }
+    CHECK(device.Settings().Get(kCurrent) == bytes);
+    CHECK(CurrentName(endpoint) == L"ApoOpMode:Movie/Speakers"s);
   }
 }
 

@@ -18,6 +18,19 @@ Bytes ModeRecord(const std::string& mode) {
   return TextRecords({{L"VEXA3-Operating Mode", mode}, {L"VEXA3-Speaker Type", "Speakers"}});
 }
 
+// Fails the DLL's allocation that comes after so many others, as memory that runs out would.
+struct FailingAllocation {
+  static inline long countdown = -1;
+
+  static void* __cdecl Allocate(size_t size) {
+    using RuntimeAllocate = void*(__cdecl*)(size_t);
+    static const RuntimeAllocate allocate =
+        FindExport<RuntimeAllocate>(GetModuleHandleW(L"msvcrt.dll"), "malloc");
+    if (countdown >= 0 && countdown-- == 0) return nullptr;
+    return allocate(size);
+  }
+};
+
 struct Music : Client {
   sim::Device& device = AddEndpoint(
       ConfigXml(ModeXml("Music", {{"A", "1"}, {"B", "2"}}, {{"Hidden", "3"}}) + ModeXml("Bare", {})));
@@ -398,4 +411,73 @@ TEST_CASE_FIXTURE(Client, "a write that fails stores nothing, and every reader s
   CHECK(a->put_Value(6) == S_OK);
   CHECK(device.Settings().Get(kMusic) ==
         TextRecords({{L"A", "6"}, {L"B", "2"}, {L"ORVO-KDHD Mode", "ORVO-Mono"}}));
+}
+
+TEST_CASE_FIXTURE(Client,
+                  "a write that runs out of memory anywhere stores its value and shows it, or neither") {
+  sim::Device& device = AddEndpoint(ConfigXml(
+      ModeXml("Music", {{"A", "1"}, {"B", "2"}, {"ORVO-KDHD Mode", "ORVO-Mono"}}) + ModeXml("Bare", {})));
+  // The objects that a write is made on, and read through.
+  struct Objects {
+    ComPtr<IKVLEndpointInfo5> endpoint;
+    ComPtr<IKVLOperatingMode> music, bare;
+    ComPtr<IKVLAPOControl> a, choice;
+  };
+  const auto open = [&] {
+    const auto endpoint = Open(device);
+    const auto modes = ModesOf(endpoint);
+    return Objects{endpoint, modes.at(0), modes.at(1), FindControl(modes.at(0), L"A"),
+                   FindControl(modes.at(0), L"ORVO-KDHD Mode")};
+  };
+  const auto value = [](const ComPtr<IKVLAPOControl>& control) { return std::to_wstring(ValueOf(control)); };
+  const struct {
+    const char* call;
+    const wchar_t* record;  // that the write goes to
+    std::function<HRESULT(const Objects&)> write;
+    std::function<std::wstring(const Objects&)> shown;
+    std::wstring stored;  // what is shown once the write is stored
+  } calls[] = {
+      {"put_Value", kMusic, [](const Objects& on) { return on.a->put_Value(5); },
+       [&](const Objects& on) { return value(on.a); }, L"5"},
+      {"put_Value of a value name", kMusic, [](const Objects& on) { return on.choice->put_Value(1); },
+       [&](const Objects& on) { return value(on.choice); }, L"1"},
+      {"put_OpMode", kCurrent, [](const Objects& on) { return on.endpoint->put_OpMode(on.bare.Get()); },
+       [](const Objects& on) { return Get(CurrentMode(on.endpoint), &IKVLOperatingMode::get_Name); },
+       L"ApoOpMode:Bare/Speakers"},
+  };
+  for (const bool recorded : {true, false}) {
+    CAPTURE(recorded);
+    for (const auto& [call, record, write, shown, stored] : calls) {
+      CAPTURE(std::string(call));
+      bool cutShort = true;
+      for (long allocation = 0; cutShort; ++allocation) {
+        CAPTURE(allocation);
+        REQUIRE(allocation < 1000);
+        if (recorded) {
+          device.Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "4"}}));
+          device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Music"));
+        } else {
+          for (const wchar_t* name : {kMusic, kCurrent})
+            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), name);
+        }
+        const Objects objects = open();
+        const std::wstring before = shown(objects);
+        const std::optional<Bytes> held = device.Settings().Get(record);
+        HRESULT result = S_OK;
+        {
+          const sim::ImportHook hook(dll.module(), "malloc", &FailingAllocation::Allocate);
+          FailingAllocation::countdown = allocation;
+          result = write(objects);
+          cutShort = FailingAllocation::countdown < 0;
+          FailingAllocation::countdown = -1;
+        }
+        const bool written = device.Settings().Get(record) != held;
+        CHECK((result == S_OK) == written);
+        CHECK(shown(objects) == (written ? stored : before));
+        // Nothing of a value that was not stored goes out with the next write.
+        REQUIRE(FindControl(objects.music, L"B")->put_Value(9) == S_OK);
+        CHECK(shown(open()) == (written ? stored : before));
+      }
+    }
+  }
 }

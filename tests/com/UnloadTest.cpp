@@ -116,6 +116,8 @@ struct CallCutShort {
 const CallCutShort kCallsCutShort[] = {
     {"put_OpMode", "NtQueryValueKey", [](const HeldObjects& on) { return on.endpoint->put_OpMode(on.mode); }},
     {"SetDefault", "NtQueryValueKey", [](const HeldObjects& on) { return on.endpoint->SetDefault(); }},
+    {"SetConfig", "NtQueryValueKey",
+     [](const HeldObjects& on) { return on.endpoint->SetConfig(kKVLAPO_EPCfg_None); }},
     {"get_OpMode", "NtQueryValueKey",
      [](const HeldObjects& on) {
        IKVLOperatingMode* mode = nullptr;
