@@ -1,7 +1,10 @@
 #include "dspmath/CascadeScaling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
+#include <optional>
 
 namespace {
 
@@ -49,7 +52,7 @@ class WorkArea {
 };
 
 // The roots of z^2 - a1 z - a2 lie inside the unit circle exactly when both hold.
-bool PolesDieAway(BiquadSection section) {
+bool PolesDieAway(std::span<const float, kSectionFloats> section) {
   const double a1 = section[3], a2 = section[4];
   return std::abs(a2) < 1 && std::abs(a1) < 1 - a2;
 }
@@ -59,6 +62,43 @@ bool ZerosCancelPoles(BiquadSection section) {
   // The product of two floats is exact in double.
   const double b0 = section[0], b1 = section[1], b2 = section[2], a1 = section[3], a2 = section[4];
   return b0 != 0 && b1 == -a1 * b0 && b2 == -a2 * b0;
+}
+
+using Root = std::complex<double>;
+
+// c2 z^2 + c1 z + c0, with coefficients that were rounded to float.
+struct Quadratic {
+  double c2, c1, c0;
+};
+
+// The roots, as many as the degree: none for a constant.
+struct Roots {
+  std::array<Root, 2> at{};
+  size_t count = 0;
+};
+
+Roots RootsOf(const Quadratic& p) {
+  if (p.c2 == 0) return p.c1 == 0 ? Roots{} : Roots{{-p.c0 / p.c1}, 1};
+  const double discriminant = p.c1 * p.c1 - 4 * p.c2 * p.c0;
+  if (discriminant < 0) {
+    const Root root(-p.c1 / (2 * p.c2), std::sqrt(-discriminant) / (2 * std::abs(p.c2)));
+    return {{root, std::conj(root)}, 2};
+  }
+  // Without subtracting nearly equal terms, which would lose the smaller root.
+  const double q = -(p.c1 + std::copysign(std::sqrt(discriminant), p.c1)) / 2;
+  if (q == 0) return {{0.0, 0.0}, 2};
+  return {{q / p.c2, p.c0 / q}, 2};
+}
+
+// How far rounding each coefficient to float, by up to half a unit in its last place, can move a root: the
+// smallest s at which |p'(r)| s + |p''| s^2 / 2 makes up the most that the rounding changes p(r). At a simple
+// root this is that change over |p'(r)|; at a double one, where p'(r) is 0, its square root.
+double RoundingReach(const Quadratic& p, Root root) {
+  constexpr double kHalfUnit = 0x1p-24;
+  const double r = std::abs(root);
+  const double change = kHalfUnit * (std::abs(p.c2) * r * r + std::abs(p.c1) * r + std::abs(p.c0));
+  const double slope = std::abs(2 * p.c2 * root + p.c1), curvature = 2 * std::abs(p.c2);
+  return 2 * change / (slope + std::sqrt(slope * slope + 2 * curvature * change));
 }
 
 bool AllFinite(std::span<const float> values) {
@@ -107,18 +147,64 @@ bool FallsSilentAlone(BiquadSection section, SectionState state, const WorkArea&
   return L1Sum(work.Signal()) <= kSilence;
 }
 
-// Poles on or outside the unit circle do not die away, and measuring them would run to the bound. Such a
-// section is sound only where its zeros cancel its poles, exactly or so nearly that its own response is
-// silent by the end of the shortest measurement. It is then the plain gain b0, and becomes that gain: once
-// scaled and rounded to words its zeros would no longer cancel, and a DSP would run the poles. One whose
-// float response fades by rounding only later is refused, and so is the cascade. Each section runs from the
-// zeroed state of a fresh work area.
-bool ReduceEndlessSectionsToGains(BiquadCascade cascade, size_t sections, const WorkArea& work) {
+using Section = std::array<float, kSectionFloats>;
+
+// What is left of a section whose poles do not both die away, where its zeros cancel each pole that does not:
+// of two, the plain gain b0; of one real pole, the first-order section of the other pole and the other zero.
+// Nothing where such a pole has no zero on it. A zero is on a pole where rounding the coefficients to float
+// could have moved the two onto one point: the float section cannot tell them apart.
+std::optional<Section> WhatZerosLeave(BiquadSection section) {
+  const Quadratic numerator = {section[0], section[1], section[2]};
+  const Quadratic denominator = {1, -section[3], -section[4]};
+  const Roots zeros = RootsOf(numerator);
+  Roots poles = RootsOf(denominator);
+  if (std::abs(poles.at[0]) < std::abs(poles.at[1])) std::swap(poles.at[0], poles.at[1]);
+  const Root endless = poles.at[0], other = poles.at[1];
+  const auto distance = [&](Root zero, Root pole) {
+    const double apart = std::abs(zero - pole);
+    return apart <= RoundingReach(numerator, zero) + RoundingReach(denominator, pole) ? apart : INFINITY;
+  };
+
+  if (endless.imag() != 0 || std::abs(other) >= 1) {
+    if (zeros.count < 2) return std::nullopt;
+    const auto [z0, z1] = zeros.at;
+    const bool cancelled = std::max(distance(z0, endless), distance(z1, other)) < INFINITY ||
+                           std::max(distance(z1, endless), distance(z0, other)) < INFINITY;
+    return cancelled ? std::optional<Section>({section[0], 0, 0, 0, 0}) : std::nullopt;
+  }
+  const Root* cancelling = nullptr;
+  for (const Root& zero : std::span(zeros.at).first(zeros.count)) {
+    if (distance(zero, endless) < (cancelling ? distance(*cancelling, endless) : INFINITY))
+      cancelling = &zero;
+  }
+  if (!cancelling) return std::nullopt;
+  // Dividing b0 + b1 z^-1 + b2 z^-2 by 1 - zero z^-1 leaves b0 + (b1 + zero b0) z^-1. A zero that is complex
+  // lies within rounding of the real axis, and so does the other one.
+  const double b1 = section[1] + cancelling->real() * section[0];
+  return Section{section[0], static_cast<float>(b1), 0, static_cast<float>(other.real()), 0};
+}
+
+// Poles on or outside the unit circle do not die away: measuring them would run to the bound, and a DSP would
+// run them for ever. Such a section is sound only where zeros cancel those poles, and it goes out as what
+// they leave of it, since once scaled and rounded to words the zeros would no longer cancel. Zeros equal to
+// the poles leave the gain b0. Otherwise a zero cancels a pole where the two lie within the reach of the
+// float rounding of the coefficients; what the pair leaves over, a ring at the pole, then has a size that the
+// rounding decides, so the section must also be silent on its own after the shortest measurement, as the
+// float filter runs; one that rings on is refused. So is one with a pole that no zero cancels, however quiet:
+// it is silent only for its level, which the sections around it may raise. A refused section refuses the
+// cascade. Each section runs from the zeroed state of a fresh work area.
+bool ReduceEndlessSections(BiquadCascade cascade, size_t sections, const WorkArea& work) {
   for (size_t i = 0; i < sections; ++i) {
     const BiquadSection section = SectionAt(cascade, i);
     if (PolesDieAway(section)) continue;
-    if (!ZerosCancelPoles(section) && !FallsSilentAlone(section, work.State(i), work)) return false;
-    std::ranges::fill(section.last<kSectionFloats - 1>(), 0.0f);
+    if (ZerosCancelPoles(section)) {
+      std::ranges::fill(section.last<kSectionFloats - 1>(), 0.0f);
+      continue;
+    }
+    if (!AllFinite(section)) return false;
+    const std::optional<Section> rest = WhatZerosLeave(section);
+    if (!rest || !PolesDieAway(*rest) || !FallsSilentAlone(section, work.State(i), work)) return false;
+    std::ranges::copy(*rest, section.begin());
   }
   return true;
 }
@@ -152,7 +238,7 @@ void ApplyCascadeScaling(BiquadCascade cascade, size_t sections, const WorkArea&
 }  // namespace
 
 bool ScaleCascadeL1(BiquadCascade cascade, size_t sections, std::span<float> work) {
-  if (!ReduceEndlessSectionsToGains(cascade, sections, WorkArea(work, sections))) return false;
+  if (!ReduceEndlessSections(cascade, sections, WorkArea(work, sections))) return false;
   const WorkArea area(work, sections);
   if (!MeasureL1Norms(cascade, sections, area)) return false;
   ApplyCascadeScaling(cascade, sections, area);

@@ -36,14 +36,15 @@ std::optional<BiquadCascade> DesignScaledButterworth(float cutoff, int32_t order
 }
 
 // Rounding b0 and b1 apart to 16 bits would split the double zero of a second-order section, and a high-pass
-// would let DC through. A section that the scaling left as a plain gain has no zeros to keep.
+// would let DC through. A section that the scaling left first-order or a plain gain has no double zero to
+// keep; the zero of a first-order one at 1 or -1 keeps itself, as b0 and b1 of one size round alike.
 void RestoreDoubleZeros(ConstBiquadCascade cascade, int32_t order, ButterworthType type, Q15Block block) {
   constexpr size_t kB0 = 1, kB1 = 2;
   const int factor = type == ButterworthType::LowPass ? 2 : -2;
   const size_t firstSecondOrder = order % 2 != 0 ? 1 : 0;
   for (size_t i = firstSecondOrder; i < SectionCount(order); ++i) {
-    if (std::ranges::all_of(SectionAt(cascade, i).last<kSectionFloats - 1>(), [](float c) { return c == 0; }))
-      continue;
+    const auto scaled = SectionAt(cascade, i);
+    if (scaled[2] == 0 && scaled[4] == 0) continue;
     const Q15Block section = block.subspan(kSectionWords * i, kSectionWords);
     // Saturated: a b0 that was rounded up to 16384 would wrap to a b1 of the wrong sign.
     section[kB1] = ToFixedPoint<int16_t>(factor * section[kB0], 16);

@@ -37,14 +37,19 @@ inline std::vector<float> FloatDesign(const std::vector<BiquadBand>& bands) {
   return cascade;
 }
 
-// The largest difference in level between two cascades from 20 Hz to 20 kHz.
+// The largest difference in level between two cascades from 20 Hz to 20 kHz, or to 45 % of a lower sample
+// rate, wherever the second lies above a floor. A level that is not a number counts as the largest.
 template <typename First, typename Second>
-double LargestDifferenceDb(const First& first, const Second& second) {
+double LargestDifferenceDb(const First& first, const Second& second, double sampleRate = kTestRate,
+                           double floorDb = -INFINITY) {
+  const double highest = std::min(20000.0, 0.45 * sampleRate);
   double largest = 0;
-  for (double hertz = 20; hertz < 20000; hertz *= 1.01) {
-    largest = std::max(largest, std::abs(LevelDb(first, hertz) - LevelDb(second, hertz)));
+  for (double hertz = 20;; hertz = std::min(hertz * 1.01, highest)) {
+    const double reference = LevelDb(second, hertz, sampleRate);
+    const double difference = std::abs(LevelDb(first, hertz, sampleRate) - reference);
+    if (!(reference <= floorDb)) largest = std::isnan(difference) ? INFINITY : std::max(largest, difference);
+    if (hertz == highest) return largest;
   }
-  return std::max(largest, std::abs(LevelDb(first, 20000) - LevelDb(second, 20000)));
 }
 
 // The largest modulus of the poles of a cascade's sections, the roots of z^2 - a1 z - a2.

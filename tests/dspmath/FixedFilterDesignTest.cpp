@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <complex>
+#include <numbers>
 
 #include "FilterResponse.h"
 
@@ -170,7 +172,8 @@ TEST_CASE("a band that cannot be built fails and writes nothing") {
                {"grows", {PeakingEQ, 1000, -1, 3, 0}},
                {"rings for ever", {LowPass, 1000, 1, 400, 0}},
                {"lets nothing through", {LowPass, 0, 1, 0, 0}},
-               {"infinite gain", {Gain, 1000, 1, 1000, 0}}};
+               {"infinite gain", {Gain, 1000, 1, 1000, 0}},
+               {"a pole at 1 that no zero cancels, far below silence", {Traditional, 1000, 10, -300, 0}}};
   for (const auto& c : cases) {
     INFO(doctest::String(c.why));
     const BiquadBand bands[] = {kEqualiser[0], c.band};
@@ -249,7 +252,7 @@ TEST_CASE("a section that cannot die away is refused as soon as the shortest mea
       {"not a number", {1, 0, 0, NAN, 0}, false},
       {"zeros that cancel the poles", {0.5f, -0.5f * ring, 0.5f, ring, -1}, true},
       {"zeros that cancel the poles but for b0", {0, 0, 0, ring, -1}, false},
-      {"poles on the circle, but silent from the start", {1e-16f, 0, 0, ring, -1}, true},
+      {"poles on the circle that no zero cancels, far below silence", {1e-16f, 0, 0, ring, -1}, false},
   };
   // Behind sections that are sound: running so many through the whole measurement would take seconds.
   constexpr size_t kSections = 200;
@@ -263,6 +266,36 @@ TEST_CASE("a section that cannot die away is refused as soon as the shortest mea
     const auto start = std::chrono::steady_clock::now();
     CHECK(ScaleCascadeL1(cascade, kSections, work) == c.scaled);
     CHECK(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300));
+  }
+}
+
+TEST_CASE("a section whose zero cancels its one endless pole is scaled as the first-order rest") {
+  // 1 - z^-1 - 0.75 z^-2 over 1 - 1.5 z^-1: the zero at 1.5 cancels the pole there, and 1 + 0.5 z^-1 is left.
+  std::vector<float> cascade = {1, -1, -0.75f, 1.5f, 0, 1};
+  std::vector<float> work(ScalingWorkFloats(1));
+  REQUIRE(ScaleCascadeL1(cascade, 1, work));
+  CHECK(std::vector(cascade.begin() + 2, cascade.end() - 1) == std::vector<float>{0, 0, 0});
+  // Its L1 norm is 1.5.
+  CHECK(cascade[0] == doctest::Approx(1 / 1.5));
+  CHECK(cascade[5] == doctest::Approx(1.5));
+  for (const double hertz : {0.0, 1000.0, 12000.0, 23999.0}) {
+    const std::complex<double> delay = std::polar(1.0, -2 * std::numbers::pi * hertz / kTestRate);
+    CHECK(std::abs(Response(cascade, hertz) - (1.0 + 0.5 * delay)) < 1e-6);
+  }
+
+  // Peaks whose float coefficients put one real pole on z = -1 beside a zero.
+  const struct {
+    int32_t rate;
+    BiquadBand band;
+  } peaks[] = {{16000, {Traditional, 7999, 0.25f, -24, 0}}, {kTestRate, {Traditional, 23997, 0.25f, -24, 0}}};
+  for (const auto& [rate, band] : peaks) {
+    CAPTURE(rate);
+    std::vector<float> design(CascadeFloats(1));
+    REQUIRE(DesignBiquadBands({1, &band, rate}, design) == 0);
+    auto block = Block<int32_t>(1);
+    REQUIRE(DesignBiquadBandsQ31({1, &band, rate}, block, Scratch(1).Bytes()) == 0);
+    CHECK(LargestPole(Unpack(block)) < 1);
+    CHECK(LargestDifferenceDb(Unpack(block), design, rate, -100) < 0.01);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "dspmath/FilterDesign.h"
 #include "tests/dspmath/FilterResponse.h"
+#include "tests/dspmath/HalfRatePeaks.h"
 #include "tests/offload/intel/IntelRig.h"
 
 namespace {
@@ -333,6 +334,12 @@ TEST_CASE_FIXTURE(Rig, "SetPEQ refuses at once a band that never dies away") {
   // the section goes out as it is.
   CHECK(SetPEQ(*this, 0, Floats({3, 0}), Floats({100, 1}), Longs({1, 1000})) == E_INVALIDARG);
   CHECK(traffic == "");
+
+  // The peak of -300 dB has a pole at 1 that no zero comes near; it is silent only for its level, and the
+  // shelves of +200 and +100 dB would lift its ring far above silence.
+  CHECK(SetPEQ(*this, 0, Floats({200, -300, 100}), Floats({0.7f, 10, 0.7f}), Longs({20000, 1000, 100})) ==
+        E_INVALIDARG);
+  CHECK(traffic == "");
 }
 
 TEST_CASE_FIXTURE(Rig, "A peak that passes everything goes out as its gain beside bands that ring for long") {
@@ -418,6 +425,32 @@ TEST_CASE_FIXTURE(Rig, "A flat peak whose poles lie outside the unit circle goes
     CHECK(traffic == "W25");
     const auto bands = SetPeqBands(gains, q, hertz);
     check(bands, bands.size() == 7 ? Unpack(kSevenBandWords) : flat(bands));
+  }
+}
+
+TEST_CASE_FIXTURE(Rig, "A peak whose zero cancels its one endless pole goes out as the first-order rest") {
+  // Sent alone or between flat shelves, through the controls or SetPEQ.
+  for (const auto& [hertz, q, decibels] : kHalfRatePeaks) {
+    CAPTURE(hertz);
+    CAPTURE(q);
+    CAPTURE(decibels);
+    const auto gain = static_cast<float>(decibels);
+    const std::vector<BiquadBand> band = {{BiquadType::Traditional, static_cast<float>(hertz), q, gain, 0}};
+    const auto hundredths = std::to_string(std::lround(100 * q));
+    REQUIRE(Write(With(PeqBand("Left", 0, hertz, 10 * decibels), {{"PEQ Left Band 0 Q Factor", hundredths}}),
+                  L"PEQLEFT") == S_OK);
+    CHECK(traffic == "W25");
+    const auto single = Unpack(WordsAt(Stored()[25], 1, 8));
+    CHECK(LargestPole(single) < 1);
+    CHECK(LargestDifferenceDb(single, FloatDesign(band)) < 0.1);
+
+    REQUIRE(SetPEQ(*this, 0, Floats({0, gain, 0}), Floats({0.7f, q, 0.7f}), Longs({1000, hertz, 1000})) ==
+            S_OK);
+    CHECK(traffic == "W25");
+    const auto set = Unpack(WordsAt(Stored()[25], 1, 20));
+    CHECK(LargestPole(set) < 1);
+    CHECK(LargestDifferenceDb(
+              set, FloatDesign(SetPeqBands({0, gain, 0}, {0.7f, q, 0.7f}, {1000, hertz, 1000}))) < 0.1);
   }
 }
 

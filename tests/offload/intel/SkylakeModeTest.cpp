@@ -2,6 +2,7 @@
 
 #include "offload/intel/skylake/FilterPresets.h"
 #include "tests/dspmath/FilterResponse.h"
+#include "tests/dspmath/HalfRatePeaks.h"
 #include "tests/offload/intel/IntelRig.h"
 
 namespace {
@@ -388,5 +389,23 @@ TEST_CASE_FIXTURE(
     const auto level =
         bands.size() == 7 ? Unpack(kSevenBandWords) : std::vector<double>(flat.begin(), flat.end());
     CHECK(LargestDifferenceDb(words, level) < 0.01);
+  }
+}
+
+TEST_CASE_FIXTURE(
+    Rig, "A Skylake equaliser sends a peak whose zero cancels its one endless pole as the first-order rest") {
+  for (const auto& [hertz, q, decibels] : kHalfRatePeaks) {
+    CAPTURE(hertz);
+    CAPTURE(q);
+    CAPTURE(decibels);
+    const auto hundredths = std::to_string(std::lround(100 * q));
+    REQUIRE(Write(With(With(kHighPass, PeqBand("Left", 0, hertz, 10 * decibels)),
+                       {{"PEQ Left Band 0 Q Factor", hundredths}}),
+                  L"HPF") == S_OK);
+    const auto words = Unpack(WordsAt(Stored()[13], 20, 8));
+    CHECK(LargestPole(words) < 1);
+    const BiquadBand band = {BiquadType::Traditional, static_cast<float>(hertz), q,
+                             static_cast<float>(decibels), 0};
+    CHECK(LargestDifferenceDb(words, FloatDesign({band})) < 0.1);
   }
 }

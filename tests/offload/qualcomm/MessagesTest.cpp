@@ -2,6 +2,7 @@
 
 #include "dspmath/FixedFilterDesign.h"
 #include "tests/dspmath/FilterResponse.h"
+#include "tests/dspmath/HalfRatePeaks.h"
 #include "tests/offload/qualcomm/QualcommRig.h"
 
 namespace {
@@ -340,5 +341,24 @@ TEST_CASE("A flat peak whose poles lie outside the unit circle goes out as its g
       CHECK(LargestPole(words) < 1);
       CHECK(LargestDifferenceDb(words, FloatDesign(channels[channel])) < 0.01);
     }
+  }
+}
+
+TEST_CASE("A peak whose zero cancels its one endless pole goes out as the first-order rest") {
+  // The other bands of the channel are flat at 1000 Hz.
+  for (const auto& [hertz, q, decibels] : kHalfRatePeaks) {
+    CAPTURE(hertz);
+    CAPTURE(q);
+    CAPTURE(decibels);
+    Tovimar values = {{"Link PEQ Enable", 1}};
+    std::vector<BiquadBand> bands(4, {BiquadType::Traditional, 1000, 1, 0, 0});
+    bands[0] = {BiquadType::Traditional, static_cast<float>(hertz), q, static_cast<float>(decibels), 0};
+    for (int band = 0; band < 4; ++band) {
+      SetBand(values, band, static_cast<int>(bands[band].frequency),
+              static_cast<int>(std::lround(100 * bands[band].q)), static_cast<int>(bands[band].gain));
+    }
+    const auto words = Unpack(WordsAt(Written(values).at(kPeqId), 12, 26));
+    CHECK(LargestPole(words) < 1);
+    CHECK(LargestDifferenceDb(words, FloatDesign(bands)) < 0.1);
   }
 }
