@@ -253,6 +253,10 @@ TEST_CASE("a section that cannot die away is refused as soon as the shortest mea
       {"zeros that cancel the poles", {0.5f, -0.5f * ring, 0.5f, ring, -1}, true},
       {"zeros that cancel the poles but for b0", {0, 0, 0, ring, -1}, false},
       {"poles on the circle that no zero cancels, far below silence", {1e-16f, 0, 0, ring, -1}, false},
+      // The pole at -1 beside a zero at -1 + 1e-5, and another at 0.5 on a zero there: silent for its level.
+      {"a zero beside a pole on the circle, farther than rounding to float reaches, far below silence",
+       {1e-9f, 0.49999e-9f, -0.499995e-9f, -0.5f, 0.5f},
+       false},
   };
   // Behind sections that are sound: running so many through the whole measurement would take seconds.
   constexpr size_t kSections = 200;
