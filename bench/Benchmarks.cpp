@@ -1,10 +1,14 @@
-// Times the DLL's hot paths, each against a reference in the same run.
+// Times the DLL's busy paths, each against the least work that the path could do, and fails when a ratio
+// exceeds its bound. With --slower, each path does as much more as its bound is there to catch: a registry
+// request more for each read, a second transform, or a second second of sound to drain.
 
 #include <kiss_fftr.h>
 #include <winternl.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <random>
 
 #include "KVL_Ostrel_Controller.h"
@@ -14,6 +18,7 @@
 #include "platform/Module.h"
 #include "platform/Registry.h"
 #include "sim/AudioEngine.h"
+#include "sim/ImportHook.h"
 #include "sim/Machine.h"
 
 // The system's own value query, which the DLL reads its records with.
@@ -24,33 +29,39 @@ namespace {
 
 using Work = std::function<void()>;
 constexpr int kControls = 100;
-constexpr int kRounds = 41;
+constexpr int kRounds = 101;
 
+bool slower = false;
+std::vector<std::string> missed;
+
+// The performance counter ticks at 10 MHz or faster, where the standard clock here ticks each microsecond.
 double Microseconds(const Work& work, int repeats) {
-  const auto start = std::chrono::steady_clock::now();
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
   for (int i = 0; i < repeats; ++i) work();
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-         repeats;
+  QueryPerformanceCounter(&end);
+  return (end.QuadPart - start.QuadPart) * 1e6 / frequency.QuadPart / repeats;
 }
 
-double Median(std::vector<double> times) {
-  std::ranges::sort(times);
-  return times[times.size() / 2];
+void Report(const char* name, const std::vector<double>& times, const std::vector<double>& floors,
+            double bound) {
+  // A busy moment of the machine only ever adds time, so the least time of a round is the steadiest
+  // measure of the work itself.
+  const double time = std::ranges::min(times), floor = std::ranges::min(floors), ratio = time / floor;
+  std::printf("%-30s %9.1f us %9.1f us %7.3fx %6gx%s\n", name, time, floor, ratio, bound,
+              ratio <= bound ? "" : "  missed");
+  if (ratio > bound) missed.push_back(name);
 }
 
-void Report(const char* name, double time, double reference, double limit) {
-  std::printf("%-30s %9.1f us %12.1f us %9.4fx %7gx%s\n", name, time, reference, time / reference, limit,
-              time / reference <= limit ? "" : "  missed");
-}
-
-// The two take turns, so that a busy moment of the machine slows both.
-void Compare(const char* name, const Work& work, const Work& reference, int repeats, double limit) {
-  std::vector<double> times, references;
+// The two take turns, so that a slower phase of the machine slows both.
+void Compare(const char* name, const Work& work, const Work& floor, int repeats, double bound) {
+  std::vector<double> times, floors;
   for (int round = 0; round < kRounds; ++round) {
+    floors.push_back(Microseconds(floor, repeats));
     times.push_back(Microseconds(work, repeats));
-    references.push_back(Microseconds(reference, repeats));
   }
-  Report(name, Median(times), Median(references), limit);
+  Report(name, times, floors, bound);
 }
 
 // Twenty equaliser bands: numbers and enumerations, all known to the processing library.
@@ -103,16 +114,24 @@ ComPtr<IKVLAPOControl> ListControls(IKVLOperatingMode& mode) {
   return control;
 }
 
-void TimeControls(IKVLEndpointInfo& endpoint, const sim::Device& device) {
+// Each of the DLL's reads, asked of the registry twice: one request more for every read.
+NTSTATUS NTAPI QueryTwice(HANDLE key, UNICODE_STRING* name, int informationClass, void* information,
+                          ULONG length, ULONG* resultLength) {
+  NtQueryValueKey(key, name, informationClass, information, length, resultLength);
+  return NtQueryValueKey(key, name, informationClass, information, length, resultLength);
+}
+
+void TimeControls(HMODULE dll, IKVLEndpointInfo& endpoint, const sim::Device& device) {
   ComPtr<IKVLOperatingMode> mode;
   ThrowIfFailed(endpoint.get_OpMode(&mode));
   const ComPtr<IKVLAPOControl> control = ListControls(*mode.Get());
   LONG value = 0;
   const Work put = [&] { ThrowIfFailed(control->put_Value(value ^= 1)); };
 
-  // The reference is the least registry work of a put_Value: the record read in one request, through the
-  // query that the DLL uses, into a buffer that fits it, and a record written. It alternates between the
-  // same two records: the registry skips a write that changes nothing.
+  // A put_Value reads the mode's record and writes it; a listing reads it once. The least registry work
+  // of each is that done here: the record read in one request, through the query that the DLL uses, into a
+  // buffer that fits it, and for a put a record written. The writes alternate between the same two
+  // records, since the registry skips a write that changes nothing.
   const std::wstring name = L"ApoOpMode:Music/Speakers";
   sim::Bytes records[2];
   for (int i = 0; i < 2; ++i) {
@@ -126,19 +145,27 @@ void TimeControls(IKVLEndpointInfo& endpoint, const sim::Device& device) {
   const auto nameBytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
   UNICODE_STRING nativeName{nameBytes, nameBytes, const_cast<wchar_t*>(name.c_str())};
   sim::Bytes buffer(kPartialHeader + std::max(records[0].size(), records[1].size()));
-  const Work readAndWrite = [&] {
+  const Work read = [&] {
     ULONG needed = 0;
-    const sim::Bytes& record = records[value ^= 1];
     if (NtQueryValueKey(key.get(), &nativeName, kKeyValuePartialInformation, buffer.data(), buffer.size(),
-                        &needed) != 0 ||
-        RegSetValueExW(key.get(), name.c_str(), 0, REG_BINARY, record.data(), record.size()) !=
-            ERROR_SUCCESS) {
+                        &needed) != 0) {
       throw HResultError{E_FAIL};
     }
   };
-  Compare("put_Value, 100 controls", put, readAndWrite, 100, 2);
+  const Work readAndWrite = [&] {
+    read();
+    const sim::Bytes& record = records[value ^= 1];
+    if (RegSetValueExW(key.get(), name.c_str(), 0, REG_BINARY, record.data(), record.size()) !=
+        ERROR_SUCCESS) {
+      throw HResultError{E_FAIL};
+    }
+  };
+
+  std::optional<sim::ImportHook> twice;
+  if (slower) twice.emplace(dll, "NtQueryValueKey", &QueryTwice);
+  Compare("put_Value, 100 controls", put, readAndWrite, 100, 1.65);
   Compare(
-      "listing 100 controls", [&] { ListControls(*mode.Get()); }, readAndWrite, 100, 2);
+      "listing 100 controls", [&] { ListControls(*mode.Get()); }, read, 100, 3.6);
 }
 
 void TimeFft() {
@@ -153,23 +180,55 @@ void TimeFft() {
       kiss_fftr_alloc(kSize, 0, nullptr, nullptr), std::free);
   std::array<kiss_fft_cpx, kSize / 2 + 1> bins;
   Compare(
-      "1024-point FFT", [&] { ExecuteFft(*handle, noise, spectrum); },
-      [&] { kiss_fftr(kiss.get(), noise.data(), bins.data()); }, 2000, 0.8);
+      "1024-point FFT",
+      [&] {
+        ExecuteFft(*handle, noise, spectrum);
+        if (slower) ExecuteFft(*handle, noise, spectrum);
+      },
+      [&] { kiss_fftr(kiss.get(), noise.data(), bins.data()); }, 2000, 0.6);
 }
 
+// With the slower variant, each drain takes two seconds of sound.
 void TimeDrain(IKVLEndpointInfo2& endpoint, sim::AudioEngine& engine) {
+  constexpr int kPackets = 100;  // of 10 ms
+  constexpr size_t kSize = kDefaultFftKey.size;
   ComPtr<IAnalysisData> analysis;
   ThrowIfFailed(endpoint.get_AnalysisData(&analysis));
   ULONG frequency = 1000;
   FLOAT level = 0;
-  std::vector<double> times;
+  const Work drain = [&] { ThrowIfFailed(analysis->GetSpectralData(0, 1, &frequency, &level)); };
+
+  // The least work of a drain: each sample of the second read once, here for the peaks of the two
+  // channels, and the newest block of one channel transformed.
+  const std::unique_ptr<kiss_fftr_state, decltype(&std::free)> kiss(
+      kiss_fftr_alloc(kSize, 0, nullptr, nullptr), std::free);
+  std::array<float, kSize> block{};
+  std::array<kiss_fft_cpx, kSize / 2 + 1> bins;
+  std::array<float, 2> peaks{};
+  const Work floor = [&] {
+    peaks = {};
+    for (auto packet = engine.packets.end() - kPackets; packet != engine.packets.end(); ++packet) {
+      const std::vector<float>& samples = packet->samples;
+      for (size_t at = 0; at < samples.size(); at += 2) {
+        peaks[0] = std::max(peaks[0], std::abs(samples[at]));
+        peaks[1] = std::max(peaks[1], std::abs(samples[at + 1]));
+      }
+    }
+    const std::vector<float>& newest = engine.packets.back().samples;
+    for (size_t at = 0; at < newest.size(); at += 2) block[at / 2] = newest[at];
+    kiss_fftr(kiss.get(), block.data(), bins.data());
+  };
+
+  std::vector<double> times, floors;
   for (int round = 0; round < kRounds; ++round) {
-    engine.Play({{.frequency = 1000, .amplitude = 0.5}, {.frequency = 3000, .amplitude = 0.5}}, 100);
-    times.push_back(
-        Microseconds([&] { ThrowIfFailed(analysis->GetSpectralData(0, 1, &frequency, &level)); }, 1));
-    ThrowIfFailed(std::isfinite(level) ? S_OK : E_FAIL);
+    engine.Play({{.frequency = 1000, .amplitude = 0.5}, {.frequency = 3000, .amplitude = 0.5}},
+                slower ? 2 * kPackets : kPackets);
+    floors.push_back(Microseconds(floor, 1));
+    times.push_back(Microseconds(drain, 1));
+    // Both have seen the tones: silence would read as an endless negative level.
+    ThrowIfFailed(std::isfinite(level) && peaks[0] > 0.4 ? S_OK : E_FAIL);
   }
-  Report("draining 1 s of 48 kHz stereo", Median(times), 1e6, 0.005);
+  Report("draining 1 s of 48 kHz stereo", times, floors, 4.6);
 }
 
 HRESULT Run() {
@@ -181,18 +240,26 @@ HRESULT Run() {
   if (!dll) return E_FAIL;
   const ComPtr<IKVLEndpointInfo2> endpoint = OpenEndpoint(dll.get());
 
-  std::printf("%-30s %12s %15s %10s %8s\n", "", "median", "reference", "ratio", "at most");
-  TimeControls(*endpoint.Get(), device);
+  std::printf("%-30s %12s %12s %9s %7s\n", "", "least", "floor", "ratio", "at most");
+  TimeControls(dll.get(), *endpoint.Get(), device);
   TimeFft();
   TimeDrain(*endpoint.Get(), engine);
-  std::printf("\nThe DLL has %.2f MB, of at most 2.5.\n", std::filesystem::file_size(path) / 1e6);
+  const double megabytes = std::filesystem::file_size(path) / 1e6;
+  std::printf("\nThe DLL has %.2f MB, of at most 2.5.\n", megabytes);
+  if (megabytes > 2.5) missed.push_back("the size of the DLL");
   return S_OK;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  slower = argc == 2 && std::strcmp(argv[1], "--slower") == 0;
+  if (argc > 1 && !slower) {
+    std::fprintf(stderr, "usage: controller_bench [--slower]\n");
+    return 2;
+  }
   const HRESULT result = ComBoundary(Run);
   if (FAILED(result)) std::fprintf(stderr, "A call failed with 0x%08lX\n", result);
-  return FAILED(result);
+  for (const std::string& row : missed) std::fprintf(stderr, "Missed its bound: %s\n", row.c_str());
+  return FAILED(result) || !missed.empty();
 }
