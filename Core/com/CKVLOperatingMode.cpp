@@ -141,6 +141,12 @@ bool CKVLOperatingMode::Store(const KVLQTVValue& value) {
   return written == kStored;
 }
 
+void CKVLOperatingMode::ShowModeValues(KVLQTVValueList&& stored) noexcept {
+  modeValues_ = std::move(stored);
+  listedValues_.reset();
+  indexed_ = false;
+}
+
 void CKVLOperatingMode::RefreshModeValues() {
   // Unknown until it is done, so that a list left half filled is not kept.
   const std::optional<uint64_t> listed = std::exchange(listedValues_, std::nullopt);
@@ -173,9 +179,13 @@ STDMETHODIMP CKVLOperatingMode::get_Name(BSTR* name) {
 STDMETHODIMP CKVLOperatingMode::RestoreDefaults() {
   return ComBoundary([&] {
     const KVLQTVValueList& defaults = definition_->GetAllControls();
-    const bool stored = defaults.empty() || publicSettings_.SetValues(defaults);
+    KVLQTVValueList stored;
+    if (!defaults.empty() && publicSettings_.SetValues(defaults, &stored)) {
+      ShowModeValues(std::move(stored));
+      return S_OK;
+    }
     RefreshModeValues();
-    return stored ? S_OK : E_FAIL;
+    return defaults.empty() ? S_OK : E_FAIL;
   });
 }
 
@@ -191,8 +201,13 @@ STDMETHODIMP CKVLOperatingMode::get_APOEnable(LONG* enabled) {
 
 STDMETHODIMP CKVLOperatingMode::put_APOEnable(LONG enabled) {
   return ComBoundary([&] {
-    const bool stored = globalSettings_.SetValue({KVLAPOGlobalSettings::kProcessEnable, enabled});
+    KVLQTVValueList stored;
+    if (globalSettings_.Write({KVLAPOGlobalSettings::kProcessEnable, enabled}, &stored) ==
+        KVLAPOGlobalSettings::Written::kStored) {
+      globalValues_ = std::move(stored);
+      return S_OK;
+    }
     globalSettings_.GetValues(globalValues_, /*clearFirst=*/true);
-    return stored ? S_OK : E_FAIL;
+    return E_FAIL;
   });
 }

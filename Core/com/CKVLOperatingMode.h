@@ -63,6 +63,8 @@ class CKVLOperatingMode : public IKVLOperatingMode {
   bool Store(const KVLQTVValue& value);
   // The mode values from the public settings, as they are stored now.
   void RefreshModeValues();
+  // The mode values become what a write has just stored.
+  void ShowModeValues(KVLQTVValueList&& stored) noexcept;
   // A search of the values' map compares the long beginnings that names share, so the readers look
   // names up in an index of it, made again once values have come or gone.
   void IndexModeValues() const;

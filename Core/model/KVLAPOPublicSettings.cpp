@@ -1,5 +1,7 @@
 #include "model/KVLAPOPublicSettings.h"
 
+#include <type_traits>
+
 #include "model/KVLPropertyRecord.h"
 #include "model/ValueListConversions.h"
 #include "platform/Module.h"
@@ -30,7 +32,21 @@ bool KVLAPOPublicSettings::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPO
   return record_.Open(keyPath, valueName, /*addMissing=*/false);
 }
 
-auto KVLAPOPublicSettings::Write(const KVLQTVValue& value) -> Written {
+template <class Change, class Undo>
+bool KVLAPOPublicSettings::UpdateListing(Change change, Undo undo, KVLQTVValueList* stored) {
+  static_assert(std::is_nothrow_move_assignable_v<KVLQTVValueList>);
+  KVLQTVValueList listed;
+  const bool written = record_.Update(
+      [&] {
+        change();
+        if (stored) LoadValueList(values_, listed);
+      },
+      undo);
+  if (written && stored) *stored = std::move(listed);
+  return written;
+}
+
+auto KVLAPOPublicSettings::Write(const KVLQTVValue& value, KVLQTVValueList* stored) -> Written {
   const std::lock_guard guard(dataLock_);
   const std::wstring name = value.GetWideName();
   boost::any current;
@@ -39,27 +55,35 @@ auto KVLAPOPublicSettings::Write(const KVLQTVValue& value) -> Written {
   // write of the set.
   const KVLProperty entry{name, value.GetValueText()};
   if (!IsWritable(entry)) return Written::kRefused;
-  // What was stored of it, once the record has been taken up.
-  boost::any stored;
-  const bool written = record_.Update(
+  // What was stored of it, once the record has been taken up; nothing is put back before it is known.
+  std::optional<boost::any> was;
+  const bool written = UpdateListing(
       [&] {
-        values_.GetValue(entry.name, stored);
+        boost::any held;
+        values_.GetValue(entry.name, held);
+        was.emplace(std::move(held));
         values_.SetValue(entry.name, entry.value);
       },
-      [&] { values_.SetValue(entry.name, stored); });
+      [&] {
+        if (was) values_.SetValue(entry.name, *was);
+      },
+      stored);
   if (written) return Written::kStored;
   return record_.HasKey() ? Written::kRefused : Written::kHeld;
 }
 
-bool KVLAPOPublicSettings::SetValues(const KVLQTVValueList& list) {
+bool KVLAPOPublicSettings::SetValues(const KVLQTVValueList& list, KVLQTVValueList* stored) {
   const std::lock_guard guard(dataLock_);
-  KVLPropertySet::Properties stored;
-  return record_.Update(
+  std::optional<KVLPropertySet::Properties> before;
+  return UpdateListing(
       [&] {
-        stored = values_.GetProperties();
+        before = values_.GetProperties();
         StoreValueList(list, values_);
       },
-      [&] { SettingsRecord::PutBack(values_, stored); });
+      [&] {
+        if (before) SettingsRecord::PutBack(values_, *before);
+      },
+      stored);
 }
 
 bool KVLAPOPublicSettings::StoreDefaults() {
@@ -71,35 +95,38 @@ bool KVLAPOPublicSettings::StoreDefaults() {
 
 bool KVLAPOPublicSettings::GetValues(KVLQTVValueList& list, bool clearFirst) {
   const std::lock_guard guard(dataLock_);
-  if (clearFirst) list.Clear();
-  if (!record_.HasKey()) return false;
+  KVLQTVValueList filled;
+  if (!clearFirst) filled = list;
+  if (!record_.HasKey()) {
+    list = std::move(filled);
+    return false;
+  }
   const bool stored = record_.Refresh();
-  LoadValueList(values_, list);
+  LoadValueList(values_, filled);
+  list = std::move(filled);
   return stored;
 }
 
 std::optional<uint64_t> KVLAPOPublicSettings::RefreshValues(KVLQTVValueList& list,
                                                             std::optional<uint64_t> listed) {
   const std::lock_guard guard(dataLock_);
-  try {
-    record_.Refresh();
-  } catch (...) {
-    // As GetValues, which empties the list first, leaves it.
-    list.Clear();
-    throw;
-  }
+  record_.Refresh();
   if (record_.HasKey() && values_.GetChangeCount() == listed) return listed;
-  list.Clear();
+  KVLQTVValueList filled;
+  if (record_.HasKey()) LoadValueList(values_, filled);
+  list = std::move(filled);
   if (!record_.HasKey()) return std::nullopt;
-  LoadValueList(values_, list);
   return values_.GetChangeCount();
 }
 
 bool KVLAPOPublicSettings::GetDefaultValues(KVLQTVValueList& list, bool /*clearFirst*/) {
   const std::lock_guard guard(dataLock_);
   const bool stored = record_.Refresh();
-  if (record_.HasKey()) LoadValueList(defaults_, defaultList_);
-  list = defaultList_;
+  KVLQTVValueList filled = defaultList_;
+  if (record_.HasKey()) LoadValueList(defaults_, filled);
+  KVLQTVValueList listed = filled;
+  defaultList_ = std::move(filled);
+  list = std::move(listed);
   return stored;
 }
 

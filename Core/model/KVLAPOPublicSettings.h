@@ -28,17 +28,21 @@ class KVLAPOPublicSettings : private IKVLPropertySetNotify {
   virtual bool Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingMode& mode);
 
   // Refuses a name that the store does not hold, and a value that no record can hold; either leaves the
-  // values and the record as they were, and so does a write that the registry refuses.
+  // values and the record as they were, and so does a write that the registry refuses or that memory
+  // runs out for.
   bool SetValue(const KVLQTVValue& value) { return Write(value) == Written::kStored; }
   // kHeld: taken into the values, with no key to store them under.
   enum class Written { kStored, kHeld, kRefused };
-  Written Write(const KVLQTVValue& value);
+  // Once stored, `stored` (when given) becomes the values as a list. It is filled before the values are
+  // stored, so that nothing is left to fail once they are; a write that stores nothing leaves it alone.
+  Written Write(const KVLQTVValue& value, KVLQTVValueList* stored = nullptr);
   // Adds names, too.
-  bool SetValues(const KVLQTVValueList& list);
+  bool SetValues(const KVLQTVValueList& list, KVLQTVValueList* stored = nullptr);
   bool StoreDefaults();
 
   // Both are true when a record is stored. Without a key GetValues fills nothing; with one, a list
-  // that is not empty only has its own names refreshed.
+  // that is not empty only has its own names refreshed. The readers fill a list aside and put it in
+  // place whole, so one that throws leaves it as it was.
   bool GetValues(KVLQTVValueList& list, bool clearFirst);
   // GetValues with clearFirst, for a list that nothing else changes between these calls: `listed` is
   // what the last one answered. A list that was filled while the values were as they are now is left
@@ -60,6 +64,9 @@ class KVLAPOPublicSettings : private IKVLPropertySetNotify {
   SettingsRecord record_{values_, dataLock_};
 
  private:
+  // Update, with the values listed into `stored` once changed and before they are stored.
+  template <class Change, class Undo>
+  bool UpdateListing(Change change, Undo undo, KVLQTVValueList* stored);
   void OnPropertyChanged(KVLPropertySet* set, const KVLProperty* property) override;
   bool OnPropertyChanging(KVLPropertySet*, const KVLProperty*) override { return false; }
 

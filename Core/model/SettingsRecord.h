@@ -22,15 +22,20 @@ class SettingsRecord {
   // Takes up what has been stored, applies `change` and stores the result, with no other store of
   // the process writing the record in between. A record that exists but cannot be read is left as it
   // is, and so are the values: a write would drop what others have stored in it. After a write that the
-  // registry refuses, or that memory runs out for, `undo` puts back what `change` changed, so that the
-  // values are as stored and no later write stores the change; without a key, nothing is stored to keep
-  // to, and the change stays.
+  // registry refuses, or a change or write that memory runs out for, `undo` puts back what `change`
+  // changed, so that the values are as stored and no later write stores the change; `undo` must hold for
+  // a change that stopped anywhere. Without a key, nothing is stored to keep to, and a change that
+  // completes stays.
   template <class Change, class Undo>
   bool Update(Change change, Undo undo) {
     const std::lock_guard guard(recordLock_);
     if (Merge(/*addMissing=*/false) == Merged::kUnread) return false;
-    change();
-    return StoredOrUndone([&] { return Save(); }, undo);
+    return StoredOrUndone(
+        [&] {
+          change();
+          return Save();
+        },
+        undo);
   }
 
   // kForeign: whole records, some of a kind that this system does not read. kDamaged: the bytes do not
@@ -49,8 +54,8 @@ class SettingsRecord {
   // between. The values become `own`, so that no later write puts back what another writer has since
   // changed or deleted. A record that exists but cannot be read is left as it is, and `change` is not
   // applied. A write that the registry refuses, or that memory runs out for, puts the values back as
-  // they were, and `undo` puts back the rest of what `change` changed; without a key, the values become
-  // `own` all the same.
+  // they were, and `undo` puts back the rest of what `change` changed; without a key, a write that
+  // completes leaves the values `own` all the same.
   template <class Change, class Undo>
   bool Overwrite(const KVLPropertySet::Properties& own, Change change, Undo undo) {
     const std::lock_guard guard(recordLock_);
@@ -81,14 +86,14 @@ class SettingsRecord {
   // Without a key, nothing is stored.
   Merged Merge(bool addMissing);
   RegistryValue ReadStored(DWORD sizeGuess = kRegistrySizeGuess) const;
-  // True when `store` stored the change. Otherwise, whether it failed or threw, nothing was stored, and
-  // with a key `undo` runs first.
+  // True when `store` stored the change. Otherwise, whether it failed or threw, nothing was stored:
+  // `undo` runs first, after a failure only with a key.
   template <class Store, class Undo>
   bool StoredOrUndone(Store store, Undo undo) {
     try {
       if (store()) return true;
     } catch (...) {
-      if (HasKey()) undo();
+      undo();
       throw;
     }
     if (HasKey()) undo();

@@ -416,7 +416,8 @@ TEST_CASE_FIXTURE(Client, "a write that fails stores nothing, and every reader s
 TEST_CASE_FIXTURE(Client,
                   "a write that runs out of memory anywhere stores its value and shows it, or neither") {
   sim::Device& device = AddEndpoint(ConfigXml(
-      ModeXml("Music", {{"A", "1"}, {"B", "2"}, {"ORVO-KDHD Mode", "ORVO-Mono"}}) + ModeXml("Bare", {})));
+      ModeXml("Music", {{"A", "1"}, {"B", "2"}, {"ORVO-KDHD Mode", "ORVO-Mono"}}, {{"Hidden", "3"}}) +
+      ModeXml("Bare", {})));
   // The objects that a write is made on, and read through.
   struct Objects {
     ComPtr<IKVLEndpointInfo5> endpoint;
@@ -430,24 +431,49 @@ TEST_CASE_FIXTURE(Client,
                    FindControl(modes.at(0), L"ORVO-KDHD Mode")};
   };
   const auto value = [](const ComPtr<IKVLAPOControl>& control) { return std::to_wstring(ValueOf(control)); };
+  const auto enabled = [](const ComPtr<IKVLOperatingMode>& mode) {
+    LONG on = -1;
+    return mode->get_APOEnable(&on) == S_OK ? std::to_wstring(on) : L"E_FAIL"s;
+  };
+  // The mode's record once the next write, of B, has stored it, as the write before it left the values.
+  const auto musicRecord = [](const char* a, const char* choice, bool hidden) {
+    std::vector<std::pair<std::wstring, std::string>> entries = {
+        {L"A", a}, {L"B", "9"}, {L"ORVO-KDHD Mode", choice}};
+    if (hidden) entries.emplace_back(L"Hidden", "3");
+    return TextRecords(entries);
+  };
   const struct {
     const char* call;
     const wchar_t* record;  // that the write goes to
     std::function<HRESULT(const Objects&)> write;
     std::function<std::wstring(const Objects&)> shown;
     std::wstring stored;  // what is shown once the write is stored
+    // The mode's record after the next write, once this write has been stored, and else with A as it was.
+    std::function<Bytes(bool written, const char* a)> next;
   } calls[] = {
       {"put_Value", kMusic, [](const Objects& on) { return on.a->put_Value(5); },
-       [&](const Objects& on) { return value(on.a); }, L"5"},
+       [&](const Objects& on) { return value(on.a); }, L"5",
+       [&](bool written, const char* a) { return musicRecord(written ? "5" : a, "ORVO-Mono", false); }},
       {"put_Value of a value name", kMusic, [](const Objects& on) { return on.choice->put_Value(1); },
-       [&](const Objects& on) { return value(on.choice); }, L"1"},
+       [&](const Objects& on) { return value(on.choice); }, L"1",
+       [&](bool written, const char* a) {
+         return musicRecord(a, written ? "ORVO-Stereo" : "ORVO-Mono", false);
+       }},
       {"put_OpMode", kCurrent, [](const Objects& on) { return on.endpoint->put_OpMode(on.bare.Get()); },
        [](const Objects& on) { return Get(CurrentMode(on.endpoint), &IKVLOperatingMode::get_Name); },
-       L"ApoOpMode:Bare/Speakers"},
+       L"ApoOpMode:Bare/Speakers", [&](bool, const char* a) { return musicRecord(a, "ORVO-Mono", false); }},
+      // The defaults include the private control, which is stored with them and with nothing else.
+      {"RestoreDefaults", kMusic, [](const Objects& on) { return on.music->RestoreDefaults(); },
+       [&](const Objects& on) { return value(on.a); }, L"1",
+       [&](bool written, const char* a) { return musicRecord(written ? "1" : a, "ORVO-Mono", written); }},
+      {"put_APOEnable", kGlobal, [](const Objects& on) { return on.music->put_APOEnable(0); },
+       [&](const Objects& on) { return enabled(on.music); }, L"0",
+       [&](bool, const char* a) { return musicRecord(a, "ORVO-Mono", false); }},
   };
   for (const bool recorded : {true, false}) {
     CAPTURE(recorded);
-    for (const auto& [call, record, write, shown, stored] : calls) {
+    const char* storedA = recorded ? "4" : "1";
+    for (const auto& [call, record, write, shown, stored, next] : calls) {
       CAPTURE(std::string(call));
       bool cutShort = true;
       for (long allocation = 0; cutShort; ++allocation) {
@@ -456,8 +482,9 @@ TEST_CASE_FIXTURE(Client,
         if (recorded) {
           device.Settings().Set(kMusic, REG_BINARY, TextRecords({{L"A", "4"}}));
           device.Settings().Set(kCurrent, REG_BINARY, ModeRecord("Music"));
+          device.Settings().Set(kGlobal, REG_BINARY, GlobalRecord("1"));
         } else {
-          for (const wchar_t* name : {kMusic, kCurrent})
+          for (const wchar_t* name : {kMusic, kCurrent, kGlobal})
             RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, device.Settings().path.c_str(), name);
         }
         const Objects objects = open();
@@ -474,8 +501,10 @@ TEST_CASE_FIXTURE(Client,
         const bool written = device.Settings().Get(record) != held;
         CHECK((result == S_OK) == written);
         CHECK(shown(objects) == (written ? stored : before));
-        // Nothing of a value that was not stored goes out with the next write.
+        // Nothing of a write that was not stored goes out with the next one, and all of one that was.
         REQUIRE(FindControl(objects.music, L"B")->put_Value(9) == S_OK);
+        CHECK(device.Settings().Get(kMusic) == next(written, storedA));
+        CHECK(shown(objects) == (written ? stored : before));
         CHECK(shown(open()) == (written ? stored : before));
       }
     }
