@@ -59,9 +59,33 @@ MachineKey Device::Properties() const { return {KeyPath() + L"\\Properties"}; }
 MachineKey Device::FxProperties() const { return {KeyPath() + L"\\FxProperties"}; }
 MachineKey Device::Settings() const { return {L"Software\\KVL Labs\\APO\\" + Guid()}; }
 
+void Device::NoteCall() {
+  if (onCall) onCall();
+}
+
+bool Device::Fails() {
+  NoteCall();
+  return faults_.Fails();
+}
+
+STDMETHODIMP Device::QueryInterface(REFIID iid, void** object) {
+  NoteCall();
+  return Unknown::QueryInterface(iid, object);
+}
+
+STDMETHODIMP_(ULONG) Device::AddRef() {
+  NoteCall();
+  return Unknown::AddRef();
+}
+
+STDMETHODIMP_(ULONG) Device::Release() {
+  NoteCall();
+  return Unknown::Release();
+}
+
 STDMETHODIMP Device::Activate(REFIID iid, DWORD, PROPVARIANT*, void** object) {
   *object = nullptr;
-  if (faults_.Fails()) return E_FAIL;
+  if (Fails()) return E_FAIL;
   for (const auto& [offered, activate] : activations_) {
     if (offered == iid) return activate(object);
   }
@@ -69,20 +93,21 @@ STDMETHODIMP Device::Activate(REFIID iid, DWORD, PROPVARIANT*, void** object) {
 }
 
 STDMETHODIMP Device::OpenPropertyStore(DWORD access, IPropertyStore** result) {
+  NoteCall();
   if (access != STGM_READ) return E_ACCESSDENIED;
   return faults_.Fails() ? E_FAIL : Make<PropertyStore>(store).CopyTo(result);
 }
 
-STDMETHODIMP Device::GetId(LPWSTR* result) { return faults_.Fails() ? E_FAIL : CopyToTaskMemory(id, result); }
+STDMETHODIMP Device::GetId(LPWSTR* result) { return Fails() ? E_FAIL : CopyToTaskMemory(id, result); }
 
 STDMETHODIMP Device::GetState(DWORD* result) {
-  if (faults_.Fails()) return E_FAIL;
+  if (Fails()) return E_FAIL;
   *result = state;
   return S_OK;
 }
 
 STDMETHODIMP Device::GetDataFlow(EDataFlow* result) {
-  if (faults_.Fails() || !flow) return E_FAIL;
+  if (Fails() || !flow) return E_FAIL;
   *result = *flow;
   return S_OK;
 }

@@ -36,6 +36,12 @@ class Device : public Unknown<IMMDevice, IMMEndpoint> {
   std::optional<EDataFlow> flow;  // none for a filter
   DWORD state = DEVICE_STATE_ACTIVE;
   Store store;
+  // Called at each call into the device, its references included.
+  std::function<void()> onCall;
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
 
   STDMETHODIMP Activate(REFIID iid, DWORD context, PROPVARIANT* parameters, void** object) override;
   STDMETHODIMP OpenPropertyStore(DWORD access, IPropertyStore** result) override;
@@ -46,6 +52,9 @@ class Device : public Unknown<IMMDevice, IMMEndpoint> {
  private:
   std::wstring Guid() const { return id.substr(id.rfind(L'{')); }
   std::wstring KeyPath() const;
+  void NoteCall();
+  // Tells of the call, and whether the fault plan strikes it.
+  bool Fails();
 
   FaultPlan& faults_;
   std::vector<std::pair<IID, std::function<HRESULT(void**)>>> activations_;

@@ -5,7 +5,6 @@
 
 #include "com/MixFormat.h"
 #include "com/PlaybackThread.h"
-#include "platform/Module.h"
 
 namespace {
 
@@ -34,15 +33,7 @@ void CAnalysisData::Init(CKVLCOMEndpointInfo& endpoint) {
 }
 
 void CAnalysisData::FinalRelease() {
-  if (Module::ProcessIsEnding()) {
-    // The audio system's DLLs may have gone before us, and the thread that played has ended with the
-    // others: the streams, the clients and the device go with the process.
-    audioClient_.Detach();
-    captureClient_.Detach();
-    worker_.release();
-  } else if (audioClient_) {
-    audioClient_->Stop();
-  }
+  if (audioClient_) audioClient_->Stop();
   owner_.Reset();
   // Terminating a thread inside the audio system would leave that system's locks held.
   thread_.Stop(INFINITE);

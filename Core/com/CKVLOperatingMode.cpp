@@ -23,8 +23,6 @@ CKVLOperatingMode::CKVLOperatingMode() {
 }
 
 CKVLOperatingMode::~CKVLOperatingMode() {
-  // While the process exits, the set may have gone before a mode that something still held.
-  if (Module::ProcessIsEnding()) return;
   const std::lock_guard guard(liveModes.lock);
   liveModes.modes.erase(this);
 }

@@ -1,14 +1,8 @@
 #include "model/KVLAPOModeSelector.h"
 
 #include "model/ValueListConversions.h"
-#include "platform/Module.h"
 
-KVLAPOModeSelector::~KVLAPOModeSelector() {
-  // While the process exits, a thread that the exit ended inside a call may still own the values'
-  // lock, and Windows ends the whole process where another thread enters it. The observer and the
-  // watcher go with the process.
-  if (!Module::ProcessIsEnding()) SetCallback(nullptr);
-}
+KVLAPOModeSelector::~KVLAPOModeSelector() { SetCallback(nullptr); }
 
 bool KVLAPOModeSelector::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingModeKey& defaultKey) {
   const std::lock_guard guard(values_.GetLock());

@@ -4,7 +4,6 @@
 
 #include "model/KVLPropertyRecord.h"
 #include "model/ValueListConversions.h"
-#include "platform/Module.h"
 
 namespace {
 
@@ -16,11 +15,7 @@ std::pair<std::wstring, std::wstring> GetModeSettingsLocation(const KVLAPOEndpoi
 
 }  // namespace
 
-KVLAPOPublicSettings::~KVLAPOPublicSettings() {
-  // While the process exits, a thread that the exit ended inside a call may still own a lock of the
-  // store, and Windows ends the whole process where another thread enters it.
-  if (!Module::ProcessIsEnding()) SetCallback(nullptr);
-}
+KVLAPOPublicSettings::~KVLAPOPublicSettings() { SetCallback(nullptr); }
 
 bool KVLAPOPublicSettings::Open(const KVLAPOEndpointInfo& endpoint, const KVLAPOOperatingMode& mode) {
   SetCallback(nullptr);

@@ -2,13 +2,9 @@
 
 #include "model/KVLPropertyRecord.h"
 #include "model/RegistryProperty.h"
-#include "platform/Module.h"
 #include "platform/Registry.h"
 
 KVLPropertySetRegistry::~KVLPropertySetRegistry() {
-  // While the process exits, a thread that the exit ended may own the set's lock, which removing the
-  // observer takes; the watcher has ended with the other threads.
-  if (Module::ProcessIsEnding()) return;
   StopWatching();
   AttachPropertySet(nullptr);
 }

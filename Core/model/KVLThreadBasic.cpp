@@ -2,8 +2,6 @@
 
 #include <process.h>
 
-#include "platform/Module.h"
-
 namespace {
 
 constexpr DWORD kDefaultTimeoutMs = 5000;
@@ -32,9 +30,7 @@ void KVLThreadBasic::Stop(DWORD timeoutMs) {
   // A thread cannot wait for itself. So the owner must never be destroyed from the worker: the
   // destructor would return at once and leave the worker running on a wrapper that is gone.
   if (IsCurrentThread()) return;
-  // While the process exits, the exit has ended every other thread already: there is none to wait for.
-  if (!Module::ProcessIsEnding() &&
-      WaitForSingleObject(thread_.get(), timeoutMs ? timeoutMs : kDefaultTimeoutMs) == WAIT_TIMEOUT) {
+  if (WaitForSingleObject(thread_.get(), timeoutMs ? timeoutMs : kDefaultTimeoutMs) == WAIT_TIMEOUT) {
     TerminateThread(thread_.get(), kExitFailed);
   }
   thread_.reset();

@@ -5,7 +5,6 @@
 
 #include "model/Text.h"
 #include "platform/CriticalSection.h"
-#include "platform/Module.h"
 
 struct SharedRecordLock {
   CriticalSection section;
@@ -22,10 +21,7 @@ struct RecordLockTable {
 
 }  // namespace
 
-RecordLock::~RecordLock() {
-  // While the process exits, the table may have gone before a store that another DLL still held.
-  if (!Module::ProcessIsEnding()) Bind({}, {});
-}
+RecordLock::~RecordLock() { Bind({}, {}); }
 
 void RecordLock::Bind(const std::wstring& keyPath, const std::wstring& valueName) {
   std::wstring name;

@@ -20,7 +20,8 @@ struct InterfaceMap {
 
 // Completes a COM class with IUnknown: an interlocked reference count, the module lock and
 // aggregation. A class may declare `HRESULT FinalConstruct()` for work that can fail its creation,
-// and `void FinalRelease()` for work that must come before its members are destroyed.
+// and `void FinalRelease()` for work that must come before its members are destroyed; neither that nor
+// the destructor runs for a release while the process exits.
 template <class Class>
 class ComObject final : ModuleLock, public Class {
  public:
@@ -60,9 +61,12 @@ class ComObject final : ModuleLock, public Class {
 
     STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
 
+    // Once the process is ending, the last release destroys nothing: the exit may have ended a thread
+    // halfway through changing the object, and the objects of other DLLs that it holds may be gone. The
+    // object and all that it holds are left to the process.
     STDMETHODIMP_(ULONG) Release() override {
       const ULONG left = --references;
-      if (left == 0) delete &object;
+      if (left == 0 && !Module::ProcessIsEnding()) delete &object;
       return left;
     }
 

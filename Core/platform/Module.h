@@ -16,8 +16,8 @@ struct Module {
 
   // Whether the process is exiting: our detach said so, or the loader is detaching at exit, which it does
   // for a DLL that was initialised after ours before it comes to ours. Other threads have been ended by
-  // then, perhaps owning locks of ours, and other DLLs may be gone, so a release takes no lock, waits for
-  // no thread and calls no other DLL's objects. It takes no lock itself, so any detach may ask it.
+  // then, perhaps halfway through a call of ours, and other DLLs may be gone, so a last release then
+  // destroys nothing and leaves it all to the process. It takes no lock itself, so any detach may ask it.
   static bool ProcessIsEnding();
 };
 

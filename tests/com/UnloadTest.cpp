@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <list>
 #include <optional>
 #include <process.h>
 
@@ -26,11 +27,37 @@ ComPtr<IKVLAPOControl> OpenControl(const ControllerDll& dll) {
   return FindControl(OpenMode(dll), L"ORVO-KDHD Level");
 }
 
-// The exit code of a child whose audio client was called as the process exited.
+// The exit codes of a child whose audio client or audio device was called as the process exited, and of
+// one whose call returned before it came to the point where the exit was to end it.
 constexpr DWORD kCalledAudioClient = 44;
+constexpr DWORD kCalledDevice = 45;
+constexpr DWORD kCallEnded = 46;
 
-// Written by the host DLL as the last step of its detach.
-std::filesystem::path LateReleaseMarker() { return sim::ProgramFolder() / "late release ended"; }
+std::string EnvironmentText(const char* name) {
+  char text[64] = {};
+  const DWORD length = GetEnvironmentVariableA(name, text, sizeof(text));
+  return length < sizeof(text) ? std::string(text, length) : std::string();
+}
+
+// Written by the host DLL as the last step of its detach; a child of its own for each run that may run
+// beside others.
+std::filesystem::path LateReleaseMarker() {
+  return sim::ProgramFolder() /
+         ("late release ended" + EnvironmentText("HOST_ORDER") + EnvironmentText("CUT_SHORT_AT"));
+}
+
+// Once the exit has begun, any call into the device ends the process with kCalledDevice. The device stays
+// until then: the objects of the DLL, and this, hold it.
+class DeviceLeftToExit {
+ public:
+  explicit DeviceLeftToExit(sim::Device& device) : device_(device) { device_.AddRef(); }
+  void ExitBegins() const {
+    device_.onCall = [] { TerminateProcess(GetCurrentProcess(), kCalledDevice); };
+  }
+
+ private:
+  sim::Device& device_;
+};
 
 // A registration that cannot begin ends in an exception inside the DLL.
 void ThrowInside(const ControllerDll& dll) {
@@ -84,12 +111,38 @@ struct CutShort {
     return query(key, name, kind, information, length, needed);
   }
 
-  static void* __cdecl Allocate(size_t size) {
-    using RuntimeAllocate = void*(__cdecl*)(size_t);
-    static const RuntimeAllocate allocate =
-        FindExport<RuntimeAllocate>(GetModuleHandleW(L"msvcrt.dll"), "malloc");
-    HoldWhileOwning();
+  static void* RuntimeAllocate(size_t size) {
+    using Allocation = void*(__cdecl*)(size_t);
+    static const Allocation allocate = FindExport<Allocation>(GetModuleHandleW(L"msvcrt.dll"), "malloc");
     return allocate(size);
+  }
+
+  static void* __cdecl Allocate(size_t size) {
+    HoldWhileOwning();
+    return RuntimeAllocate(size);
+  }
+
+  // The allocations and frees of that thread, counted from 0; it stays inside the one with this number,
+  // whatever it holds, and before it takes or gives back the memory.
+  static inline long holdAt = -1;
+  static inline long counted = 0;
+
+  static void HoldAtCount() {
+    if (GetCurrentThreadId() != thread || counted++ != holdAt) return;
+    held = 1;
+    Sleep(INFINITE);
+  }
+
+  static void* __cdecl AllocateCounted(size_t size) {
+    HoldAtCount();
+    return RuntimeAllocate(size);
+  }
+
+  static void __cdecl FreeCounted(void* memory) {
+    using RuntimeFree = void(__cdecl*)(void*);
+    static const RuntimeFree release = FindExport<RuntimeFree>(GetModuleHandleW(L"msvcrt.dll"), "free");
+    HoldAtCount();
+    release(memory);
   }
 
   static constexpr DWORD kEnteredHeldLock = 43;
@@ -130,7 +183,12 @@ const CallCutShort kCallsCutShort[] = {
      }},
     {"put_Value", "NtQueryValueKey", [](const HeldObjects& on) { return on.control->put_Value(30); }},
     {"RestoreDefaults", "NtQueryValueKey", [](const HeldObjects& on) { return on.mode->RestoreDefaults(); }},
+    {"put_APOEnable", "NtQueryValueKey", [](const HeldObjects& on) { return on.mode->put_APOEnable(0); }},
 };
+
+// The writes that empty and refill a list of the mode's values, which a thread ended inside them leaves
+// half destroyed: each is ended at each allocation and free that it makes.
+constexpr std::string_view kWritesCutAnywhere[] = {"RestoreDefaults", "put_APOEnable"};
 
 // The host's DLL is loaded before ours or after it. When the process exits, a DLL that was initialised
 // later is detached earlier.
@@ -226,14 +284,19 @@ TEST_CASE("child: another DLL releases objects as it is detached" * doctest::ski
   EndProcessAtAnyCrash();
   const HostAndDll loaded;
   const ControllerDll& dll = *loaded.dll;
+  std::optional<DeviceLeftToExit> device;
   {
     sim::Machine machine;
-    machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration));
-    const auto mode = OpenMode(dll);
+    device.emplace(machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration)));
+    const auto system = dll.Create<IKVLAPOSystem>(CLSID_KVLAPOSystem);
+    REQUIRE(system->InitializeSystem(nullptr) == S_OK);
+    const auto endpoints = Get(system, &IKVLAPOSystem::EnumerateKVLEndpoints);
+    const auto mode = ModesOf(Get(endpoints, &IKVLEndpointEnumerator::Next)).at(0);
     const auto control = FindControl(mode, L"ORVO-KDHD Level");
     REQUIRE(control->put_Value(30) == S_OK);
-    loaded.HoldUntilDetach(mode.Get(), control.Get(), dll.Factory(CLSID_KVLAPOSystem).Get(), nullptr);
+    loaded.HoldUntilDetach(mode.Get(), control.Get(), dll.Factory(CLSID_KVLAPOSystem).Get(), endpoints.Get());
   }
+  device->ExitBegins();
   std::exit(kCleanExit);
 }
 
@@ -276,24 +339,76 @@ TEST_CASE("a DLL that releases our objects after the exit ended a call of ours e
   SetEnvironmentVariableA("CUT_SHORT_CALL", nullptr);
 }
 
+TEST_CASE("a DLL that releases our objects after the exit ended a write anywhere runs to its end") {
+  // Children run side by side, each with a marker of its own.
+  constexpr long kSideBySide = 8;
+  for (const std::string_view call : kWritesCutAnywhere) {
+    const std::string name(call);
+    CAPTURE(name);
+    REQUIRE(SetEnvironmentVariableA("CUT_SHORT_CALL", name.c_str()));
+    for (const std::string_view order : kHostOrders) {
+      CAPTURE(order);
+      REQUIRE(SetEnvironmentVariableA("HOST_ORDER", std::string(order).c_str()));
+      long points = -1;  // at which the call was ended, once a child finds the call's end
+      for (long first = 0; points < 0; first += kSideBySide) {
+        REQUIRE(first < 2000);
+        std::vector<std::pair<long, UniqueHandle>> children;
+        for (long at = first; at < first + kSideBySide; ++at) {
+          REQUIRE(SetEnvironmentVariableA("CUT_SHORT_AT", std::to_string(at).c_str()));
+          std::filesystem::remove(LateReleaseMarker());
+          children.emplace_back(
+              at, StartSkippedCase("child: another DLL releases objects after the exit ends a call"));
+        }
+        for (auto& [at, child] : children) {
+          CAPTURE(at);
+          const DWORD code = WaitForExit(child.get());
+          if (code == kCallEnded) {
+            points = points < 0 ? at : std::min(points, at);
+            continue;
+          }
+          CHECK(code == kCleanExit);
+          REQUIRE(SetEnvironmentVariableA("CUT_SHORT_AT", std::to_string(at).c_str()));
+          CHECK(std::filesystem::exists(LateReleaseMarker()));
+        }
+      }
+      // Each write empties a list and fills one.
+      CHECK(points > 20);
+      MESSAGE(name, " ", order, ": ended at ", points, " allocations and frees");
+    }
+  }
+  for (const char* name : {"CUT_SHORT_CALL", "HOST_ORDER", "CUT_SHORT_AT"})
+    SetEnvironmentVariableA(name, nullptr);
+}
+
+// With CUT_SHORT_AT, the call is ended at that allocation or free of its own, whether it holds a lock or
+// not; otherwise at the first import of its row that it makes with a lock held.
 TEST_CASE("child: another DLL releases objects after the exit ends a call" * doctest::skip()) {
   EndProcessAtAnyCrash();
-  char name[32] = {};
-  REQUIRE(GetEnvironmentVariableA("CUT_SHORT_CALL", name, sizeof(name)) > 0);
+  const std::string name = EnvironmentText("CUT_SHORT_CALL");
   const auto row = std::ranges::find(kCallsCutShort, name, &CallCutShort::name);
   REQUIRE(row != std::end(kCallsCutShort));
+  const std::string holdAt = EnvironmentText("CUT_SHORT_AT");
   const HostAndDll loaded;
   const ControllerDll& dll = *loaded.dll;
   // Kept until the process has ended, as the exit leaves them.
   const sim::ImportHook enter(dll.module(), "EnterCriticalSection", &CutShort::Enter);
-  const bool atRead = std::string_view(row->heldAt) == "NtQueryValueKey";
-  const sim::ImportHook hold = atRead ? sim::ImportHook(dll.module(), row->heldAt, &CutShort::QueryValue)
-                                      : sim::ImportHook(dll.module(), row->heldAt, &CutShort::Allocate);
+  std::list<sim::ImportHook> holds;
+  if (!holdAt.empty()) {
+    CutShort::holdAt = std::stol(holdAt);
+    holds.emplace_back(dll.module(), "malloc", &CutShort::AllocateCounted);
+    holds.emplace_back(dll.module(), "free", &CutShort::FreeCounted);
+  } else if (std::string_view(row->heldAt) == "NtQueryValueKey") {
+    holds.emplace_back(dll.module(), row->heldAt, &CutShort::QueryValue);
+  } else {
+    holds.emplace_back(dll.module(), row->heldAt, &CutShort::Allocate);
+  }
   static HeldObjects objects;
   static HRESULT (*cutShort)(const HeldObjects&);
+  static std::atomic<bool> returned = false;
+  std::optional<DeviceLeftToExit> device;
   {
     sim::Machine machine;
-    machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration));
+    device.emplace(machine.AddEndpoint(L"Speakers", machine.WriteFile(L"config.xml", kConfiguration)));
     const auto endpoint = OpenEndpoint(dll);
     const auto mode = ModesOf(endpoint).at(0);
     const auto control = FindControl(mode, L"ORVO-KDHD Level");
@@ -302,15 +417,18 @@ TEST_CASE("child: another DLL releases objects after the exit ends a call" * doc
     cutShort = row->call;
     const auto run = [](void*) -> unsigned {
       CutShort::thread = GetCurrentThreadId();
-      return cutShort(objects);
+      const HRESULT result = cutShort(objects);
+      returned = true;
+      return result;
     };
     CloseHandle(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, run, nullptr, 0, nullptr)));
-    for (int waited = 0; CutShort::held < 0 && waited < 10000; waited += 10) Sleep(10);
+    for (int waited = 0; CutShort::held < 0 && !returned && waited < 10000; waited += 10) Sleep(10);
+    if (returned && !holdAt.empty()) TerminateProcess(GetCurrentProcess(), kCallEnded);
     REQUIRE(CutShort::held > 0);
     loaded.HoldUntilDetach(endpoint.Get(), mode.Get(), control.Get(), modes.Get());
   }
   // The call took no reference of its own: the host's are the last (besides the control's to its mode
-  // and the mode's and the enumerator's to the endpoint), so its detach destroys all four.
+  // and the mode's and the enumerator's to the endpoint), so its detach releases all four.
   const auto references = [](IUnknown* object) {
     object->AddRef();
     return object->Release();
@@ -319,5 +437,6 @@ TEST_CASE("child: another DLL releases objects after the exit ends a call" * doc
   REQUIRE(references(objects.mode) == 2);
   REQUIRE(references(objects.modes) == 1);
   REQUIRE(references(objects.endpoint) == 3);
+  device->ExitBegins();
   std::exit(kCleanExit);
 }

@@ -24,25 +24,33 @@ long long CountHeapBytes() {
 
 }  // namespace
 
-DWORD RunProgram(std::wstring commandLine) {
+UniqueHandle StartProgram(std::wstring commandLine) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started = {};
   REQUIRE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                          &started));
-  const UniqueHandle process(started.hProcess), thread(started.hThread);
-  const bool ended = WaitForSingleObject(process.get(), 120000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process.get(), EXIT_FAILURE);
+  CloseHandle(started.hThread);
+  return UniqueHandle(started.hProcess);
+}
+
+DWORD WaitForExit(HANDLE process) {
+  const bool ended = WaitForSingleObject(process, 120000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process, EXIT_FAILURE);
   REQUIRE(ended);
   DWORD code = 0;
-  GetExitCodeProcess(process.get(), &code);
+  GetExitCodeProcess(process, &code);
   return code;
 }
 
-DWORD RunSkippedCase(const std::string& name) {
-  return RunProgram(L"\"" + GetModulePath(nullptr) + L"\" --no-skip --no-intro \"--test-case=" +
-                    ToWideString(name) + L"\"");
+DWORD RunProgram(std::wstring commandLine) { return WaitForExit(StartProgram(std::move(commandLine)).get()); }
+
+UniqueHandle StartSkippedCase(const std::string& name) {
+  return StartProgram(L"\"" + GetModulePath(nullptr) + L"\" --no-skip --no-intro \"--test-case=" +
+                      ToWideString(name) + L"\"");
 }
+
+DWORD RunSkippedCase(const std::string& name) { return WaitForExit(StartSkippedCase(name).get()); }
 
 void EndProcessAtAnyCrash() {
   AddVectoredExceptionHandler(TRUE, [](EXCEPTION_POINTERS* exception) -> LONG {

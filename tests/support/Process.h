@@ -4,10 +4,18 @@
 
 #include <string>
 
+#include "platform/UniqueResource.h"
+
+// Starts a command line, and gives its process.
+UniqueHandle StartProgram(std::wstring commandLine);
+// Waits for a process to end, and gives its exit code.
+DWORD WaitForExit(HANDLE process);
 // Runs a command line to its end and gives its exit code.
 DWORD RunProgram(std::wstring commandLine);
 
-// Runs a test case that is marked as skipped in a process of its own, and gives its exit code.
+// Starts a test case that is marked as skipped in a process of its own, with the environment as it is now.
+UniqueHandle StartSkippedCase(const std::string& name);
+// Runs it to its end, and gives its exit code.
 DWORD RunSkippedCase(const std::string& name);
 inline constexpr DWORD kCleanExit = 42;
 
