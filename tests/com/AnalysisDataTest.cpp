@@ -187,6 +187,39 @@ TEST_CASE("the spectrum is that of the newest block, padded with zeros if the pa
   CHECK(Peaks(analysis)[1] == kSilence);
 }
 
+TEST_CASE(
+    "from packets shorter than a block, the first spectrum is silence and each after packet k its own") {
+  for (const int frames : {100, 480, 511, 512, 600, 1000}) {
+    CAPTURE(frames);
+    Speakers speakers({.channels = 1});
+    const auto analysis = speakers.Analysis();
+    // Packet k is the first, from the second on, that leaves a block unfilled: k n < (k - 1) 1024.
+    int k = 2;
+    while (k * frames >= (k - 1) * 1024) ++k;
+    std::vector<float> stream;
+    for (int packet = 1; packet <= k + 2; ++packet) {
+      CAPTURE(packet);
+      const std::vector<float> noise = PlayNoise(speakers.engine, frames);
+      std::ranges::copy(noise, std::back_inserter(stream));
+      const float level = Spectrum(analysis, 0, {4692})[0];
+      if (packet == 1) {
+        // It completes only the leading block of zeros, but its peak is its own.
+        CHECK(level == kSilence);
+        const float peak = std::abs(std::ranges::max(noise, {}, [](float x) { return std::abs(x); }));
+        CHECK(Near(Peaks(analysis)[0], Decibels(peak)));
+        continue;
+      }
+      // Before packet k each completes one whole block of the stream; packet k ends its block early, and
+      // after it each packet is a block of its own.
+      const int start = packet < k    ? (packet - 2) * 1024
+                        : packet == k ? (k - 2) * 1024
+                                      : (packet - 1) * frames;
+      const int end = packet < k ? (packet - 1) * 1024 : packet * frames;
+      CHECK(Near(level, DirectLevel({stream.begin() + start, stream.begin() + end}, 100, 48000)));
+    }
+  }
+}
+
 TEST_CASE("each spectrum is handed out once, and no level exceeds 0 dB") {
   Speakers speakers;
   const auto analysis = speakers.Analysis();

@@ -29,8 +29,11 @@ TEST_CASE_FIXTURE(Server, "only creatable classes have a class object") {
           (entry.createdAs ? S_OK : CLASS_E_CLASSNOTAVAILABLE));
   }
   void* object = this;
-  CHECK(GetClassObject(CLSID_KVLEndpointEnumerator, IID_IUnknown, &object) == CLASS_E_CLASSNOTAVAILABLE);
-  CHECK(object == nullptr);
+  for (const CLSID& unregistered : {CLSID_KVLEndpointEnumerator, CLSID_RegistrySettings}) {
+    CHECK(GetClassObject(unregistered, IID_IUnknown, &object) == CLASS_E_CLASSNOTAVAILABLE);
+    CHECK(object == nullptr);
+    object = this;
+  }
   CHECK(GetClassObject(CLSID_KVLAPOSystem, IID_IKVLAPOSystem, &object) == E_NOINTERFACE);
   CHECK(GetClassObject(CLSID_KVLAPOSystem, IID_IClassFactory, nullptr) == E_POINTER);
 }

@@ -153,7 +153,7 @@ TEST_CASE("regsvr32 registers the DLL for the machine or the user, and removes i
 
 // No interface has a proxy, so nothing crosses from one apartment to another. An Apartment class that a
 // thread of the multithreaded apartment asks for is made in an apartment of COM's own, and cannot be
-// handed over from there.
+// handed over from there. A class without a class object is made in neither.
 TEST_CASE("a class made through COM is made on a thread of either apartment as its threading model allows") {
   // In a process of its own, so that what COM keeps of it touches no other test.
   CHECK(RunSkippedCase("child: classes made through COM on threads of both apartments") == 0);
@@ -163,26 +163,36 @@ TEST_CASE("child: classes made through COM on threads of both apartments" * doct
   const EarlierServer earlier;
   REQUIRE(Regsvr32(L"") == 0);
   for (const DWORD apartment : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
-    for (const RegisteredClass& entry : kRegisteredClasses) {
-      if (!entry.createdAs) continue;
-      CAPTURE(entry.name);
-      CAPTURE(apartment);
-      const IID iid = sim::ParseGuid(entry.createdAs);
+    CAPTURE(apartment);
+    // What CoCreateInstance gives on a new thread of that apartment, and what marshalling the object gives.
+    const auto create = [&](const CLSID& clsid, const IID& iid) {
       HRESULT created = E_UNEXPECTED, marshalled = E_UNEXPECTED;
       RunOnThreads(1, [&](int) {
         CoInitializeEx(nullptr, apartment);
         {
           ComPtr<IUnknown> object;
-          created =
-              CoCreateInstance(sim::ParseGuid(entry.clsid), nullptr, CLSCTX_INPROC_SERVER, iid, &object);
+          created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &object);
           ComPtr<IStream> stream;
           if (object) marshalled = CoMarshalInterThreadInterfaceInStream(iid, object.Get(), &stream);
         }
         CoUninitialize();
       });
+      return std::pair(created, marshalled);
+    };
+    for (const RegisteredClass& entry : kRegisteredClasses) {
+      CAPTURE(entry.name);
+      if (!entry.createdAs) {
+        CHECK(create(sim::ParseGuid(entry.clsid), IID_IUnknown).first == CLASS_E_CLASSNOTAVAILABLE);
+        continue;
+      }
+      const auto [created, marshalled] = create(sim::ParseGuid(entry.clsid), sim::ParseGuid(entry.createdAs));
       const bool madeHere = apartment == COINIT_APARTMENTTHREADED || entry.threadingModel == L"Both";
       CHECK(created == (madeHere ? S_OK : E_NOINTERFACE));
       if (madeHere) CHECK(marshalled == E_NOINTERFACE);
+    }
+    // Declared by the header, but registered by nobody.
+    for (const CLSID& clsid : {CLSID_KVLEndpointEnumerator, CLSID_RegistrySettings}) {
+      CHECK(create(clsid, IID_IUnknown).first == REGDB_E_CLASSNOTREG);
     }
   }
   REQUIRE(Regsvr32(L"/u") == 0);

@@ -372,6 +372,26 @@ TEST_CASE("SetPEQ fails on a machine without the Broadwell driver") {
   CHECK(rig.traffic == "");
 }
 
+TEST_CASE("SetPEQ goes to the Broadwell driver from an object bound to a Skylake module, or to none") {
+  IntelRig rig(IntelRig::kBroadwell);
+  rig.skylake = sim::AddSkylakeDsp(rig.machine, rig.device);
+  const auto sendsToBroadwell = [&](const ComPtr<IQMXAPOIntelDSP4>& dsp) {
+    rig.dsp = dsp;
+    rig.broadwell.parameters.erase(26);
+    CHECK(SetPEQ(rig, 1, Floats({-6}), Floats({0.7f}), Longs({1000})) == S_OK);
+    CHECK(rig.traffic == "W26");
+    CHECK(CascadeDb(rig.broadwell.parameters[26], 1, 1, 23999) == Decibels(-6));
+  };
+  ComPtr<IQMXAPOIntelDSP> ofEndpoint;
+  REQUIRE(rig.Open(rig.device)->GetIntelInterface(&ofEndpoint) == S_OK);
+  sendsToBroadwell(As<IQMXAPOIntelDSP4>(ofEndpoint));
+  const auto dsp = rig.Create();
+  REQUIRE(dsp->put_dspDeviceId(Bstr(rig.device.id)) == S_OK);
+  sendsToBroadwell(dsp);
+  REQUIRE(dsp->put_dspDeviceId(Bstr(L"elsewhere")) == E_FAIL);
+  sendsToBroadwell(dsp);
+}
+
 namespace {
 
 // The bands that SetPEQ designs: a low shelf, peaks, then a high shelf.

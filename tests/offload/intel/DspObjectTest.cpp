@@ -42,6 +42,25 @@ TEST_CASE("A new object takes the Broadwell driver first, and each one opens and
   CHECK(ApiVersion(rig.dsp) == std::tuple(S_OK, 1, 4));
 }
 
+TEST_CASE("A Broadwell object that a bind moves to a Skylake module follows Skylake's rules from then on") {
+  IntelRig rig(IntelRig::kBroadwell);
+  rig.skylake = sim::AddSkylakeDsp(rig.machine, rig.device);
+  rig.Store(kSkylakeLayout.ToBlocks());
+  rig.Run([&] { return rig.dsp = rig.Create(), S_OK; });
+  const auto other = rig.Create();
+  for (const bool skylake : {false, true}) {
+    CAPTURE(skylake);
+    if (skylake) REQUIRE(rig.dsp->put_dspDeviceId(Bstr(rig.device.id)) == S_OK);
+    CHECK(Describe(rig) == (skylake ? L"Ostrel SKL/2.5.1" : L"Ostrel BRW/1.2.3"));
+    // An unknown name is S_OK on Broadwell and E_NOTIMPL on Skylake, which reads no AEQ switch.
+    CHECK(rig.Put("=Unheard Of", 1) == (skylake ? E_NOTIMPL : S_OK));
+    CHECK(rig.Read("AEQ Enable").first == (skylake ? E_NOTIMPL : S_OK));
+    CHECK(rig.Run([&] { return rig.dsp->put_APOEnable(0, 0); }) == S_OK);
+    CHECK(rig.traffic == (skylake ? "R1 W1 WS" : "W0"));
+  }
+  CHECK(ApiVersion(other) == std::tuple(S_OK, 3, 7));
+}
+
 TEST_CASE("An endpoint's object is bound to that endpoint's Skylake module, or is not made") {
   IntelRig rig(IntelRig::kBroadwell);
   sim::Device& second = rig.AddEndpoint(ConfigXml(ModeXml("Music", {})));
