@@ -1,5 +1,7 @@
 #include "model/KVLAPOModeSelector.h"
 
+#include <type_traits>
+
 #include "model/ValueListConversions.h"
 
 KVLAPOModeSelector::~KVLAPOModeSelector() { SetCallback(nullptr); }
@@ -19,14 +21,16 @@ bool KVLAPOModeSelector::SetCurrentMode(const KVLAPOOperatingModeKey& key) {
   StoreValueList(key.ToList(), mode);
   // A mode that was not stored is not the one that holds while nothing is stored. Without a key there is
   // nothing stored, and the mode set holds.
-  const KVLAPOOperatingModeKey previous = unstoredKey_;
+  KVLAPOOperatingModeKey previous = unstoredKey_;
+  static_assert(std::is_nothrow_move_assignable_v<KVLAPOOperatingModeKey>);
   return record_.Overwrite(
       mode.GetProperties(),
       [&] {
         unstoredKey_ = key;
         StoreValueList(key.ToList(), values_);
       },
-      [&] { unstoredKey_ = previous; });
+      // Nothing to allocate: the undo runs where memory may have run out.
+      [&] { unstoredKey_ = std::move(previous); });
 }
 
 bool KVLAPOModeSelector::GetCurrentMode(KVLAPOOperatingModeKey& key) {

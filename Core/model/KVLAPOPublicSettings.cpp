@@ -60,7 +60,13 @@ auto KVLAPOPublicSettings::Write(const KVLQTVValue& value, KVLQTVValueList* stor
         values_.SetValue(entry.name, entry.value);
       },
       [&] {
-        if (was) values_.SetValue(entry.name, *was);
+        if (!was) return;
+        try {
+          values_.SetValue(entry.name, *was);
+        } catch (...) {
+          values_.SwapValue(entry.name, *was);
+          throw;
+        }
       },
       stored);
   if (written) return Written::kStored;
@@ -83,7 +89,7 @@ bool KVLAPOPublicSettings::SetValues(const KVLQTVValueList& list, KVLQTVValueLis
 
 bool KVLAPOPublicSettings::StoreDefaults() {
   const std::lock_guard guard(dataLock_);
-  const KVLPropertySet::Properties before = defaults_.GetProperties();
+  KVLPropertySet::Properties before = defaults_.GetProperties();
   return record_.Update([&] { StoreValueList(defaultList_, defaults_); },
                         [&] { SettingsRecord::PutBack(defaults_, before); });
 }

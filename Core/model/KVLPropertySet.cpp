@@ -92,6 +92,21 @@ void KVLPropertySet::SetProperties(const Properties& properties, bool notify) {
   SetModified(true);
 }
 
+void KVLPropertySet::SwapProperties(Properties& properties) noexcept {
+  ++changes_;
+  entries_.swap(properties);
+  SetModified(true);
+}
+
+bool KVLPropertySet::SwapValue(const std::wstring& name, boost::any& value) noexcept {
+  auto* stored = const_cast<KVLProperty*>(Find(name));
+  if (!stored) return false;
+  ++changes_;
+  stored->value.swap(value);
+  SetModified(true);
+  return true;
+}
+
 void KVLPropertySet::CopyFrom(const KVLPropertySet& other) {
   if (&other != this) SetProperties(other.GetProperties(), /*notify=*/true);
 }

@@ -40,6 +40,11 @@ class KVLPropertySet {
 
   virtual Properties GetProperties() const { return entries_; }
   virtual void SetProperties(const Properties& properties, bool notify);
+  // Both exchange what is held for what is given, tell nobody and allocate nothing, so that an undo that
+  // memory has run out for can still end with them. SwapValue is false, and does nothing, for a name that
+  // is not held.
+  virtual void SwapProperties(Properties& properties) noexcept;
+  virtual bool SwapValue(const std::wstring& name, boost::any& value) noexcept;
   // Notifies nobody and leaves the modified flag alone.
   virtual void Clear() {
     ++changes_;

@@ -29,6 +29,16 @@ class KVLPropertySetThreadsafe : public KVLPropertySet {
     KVLPropertySet::SetProperties(properties, notify);
   }
 
+  void SwapProperties(Properties& properties) noexcept override {
+    const std::lock_guard guard(lock_);
+    KVLPropertySet::SwapProperties(properties);
+  }
+
+  bool SwapValue(const std::wstring& name, boost::any& value) noexcept override {
+    const std::lock_guard guard(lock_);
+    return KVLPropertySet::SwapValue(name, value);
+  }
+
   void Clear() override {
     const std::lock_guard guard(lock_);
     KVLPropertySet::Clear();

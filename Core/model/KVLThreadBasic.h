@@ -19,8 +19,7 @@ class KVLThreadBasic {
 
   // A null worker keeps the one given before. Fails until the previous thread has been stopped.
   bool Start(IKVLThreadBasicWorker* worker);
-  // Terminates a worker that has not returned in time. A time-out of 0 means 5000 ms. While the process
-  // exits it waits for nothing.
+  // Terminates a worker that has not returned in time. A time-out of 0 means 5000 ms.
   // Called by the worker itself it only sets the event, and the next Stop collects the thread; so the
   // owner must never be destroyed from the worker's thread.
   void Stop(DWORD timeoutMs = 0);

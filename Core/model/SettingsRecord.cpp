@@ -126,10 +126,16 @@ bool SettingsRecord::WriteOver(const KVLPropertySet::Properties& own, const Regi
   return Save();
 }
 
-void SettingsRecord::PutBack(KVLPropertySet& set, const KVLPropertySet::Properties& before) {
-  set.MergeProperties(before, /*overwriteExisting=*/true, /*addMissing=*/false);
-  // Names that came since go again.
-  set.SetProperties(before, /*notify=*/false);
+void SettingsRecord::PutBack(KVLPropertySet& set, KVLPropertySet::Properties& before) {
+  try {
+    set.MergeProperties(before, /*overwriteExisting=*/true, /*addMissing=*/false);
+    // Names that came since go again.
+    set.SetProperties(before, /*notify=*/false);
+  } catch (...) {
+    // A write that was not stored leaves nothing in the values for a later one to store.
+    set.SwapProperties(before);
+    throw;
+  }
 }
 
 bool SettingsRecord::Save() {

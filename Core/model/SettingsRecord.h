@@ -24,8 +24,8 @@ class SettingsRecord {
   // is, and so are the values: a write would drop what others have stored in it. After a write that the
   // registry refuses, or a change or write that memory runs out for, `undo` puts back what `change`
   // changed, so that the values are as stored and no later write stores the change; `undo` must hold for
-  // a change that stopped anywhere. Without a key, nothing is stored to keep to, and a change that
-  // completes stays.
+  // a change that stopped anywhere, and put it all back even where memory has run out for it. Without a
+  // key, nothing is stored to keep to, and a change that completes stays.
   template <class Change, class Undo>
   bool Update(Change change, Undo undo) {
     const std::lock_guard guard(recordLock_);
@@ -61,21 +61,22 @@ class SettingsRecord {
     const std::lock_guard guard(recordLock_);
     const RegistryValue stored = ReadStored();
     if (stored.readFailed) return false;
-    const KVLPropertySet::Properties before = values_.GetProperties();
-    const std::vector<OtherRecord> othersBefore = othersStored_;
+    KVLPropertySet::Properties before = values_.GetProperties();
+    std::vector<OtherRecord> othersBefore = othersStored_;
     return StoredOrUndone(
         [&] {
           change();
           return WriteOver(own, stored);
         },
         [&] {
-          PutBack(values_, before);
-          othersStored_ = othersBefore;
+          othersStored_ = std::move(othersBefore);
           undo();
+          PutBack(values_, before);
         });
   }
-  // Makes `set` hold `before` again, and tells each value that goes back as a change was told.
-  static void PutBack(KVLPropertySet& set, const KVLPropertySet::Properties& before);
+  // Makes `set` hold `before` again, and tells each value that goes back as a change was told. Where
+  // memory runs out for that, the rest go back untold, and `before` is left with what `set` held.
+  static void PutBack(KVLPropertySet& set, KVLPropertySet::Properties& before);
   bool Save();
   bool Delete();
   bool Watch(bool on) { return registry_.WatchValue(on, valueName_.c_str()); }

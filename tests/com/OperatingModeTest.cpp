@@ -470,8 +470,12 @@ TEST_CASE_FIXTURE(Client,
        [&](const Objects& on) { return enabled(on.music); }, L"0",
        [&](bool, const char* a) { return musicRecord(a, "ORVO-Mono", false); }},
   };
-  for (const bool recorded : {true, false}) {
+  // With a record stored and without. The registry may refuse the write as well: memory then runs out as the
+  // refused write is undone, or as the getters are filled again after it.
+  for (const auto& [recorded, refused] :
+       {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
     CAPTURE(recorded);
+    CAPTURE(refused);
     const char* storedA = recorded ? "4" : "1";
     for (const auto& [call, record, write, shown, stored, next] : calls) {
       CAPTURE(std::string(call));
@@ -492,6 +496,14 @@ TEST_CASE_FIXTURE(Client,
         const std::optional<Bytes> held = device.Settings().Get(record);
         HRESULT result = S_OK;
         {
+          std::optional<sim::ImportHook> refusal;
+          if (refused) {
+            refusal.emplace(
+                dll.module(), "RegSetValueExW",
+                +[](HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) -> LSTATUS {
+                  return ERROR_ACCESS_DENIED;
+                });
+          }
           const sim::ImportHook hook(dll.module(), "malloc", &FailingAllocation::Allocate);
           FailingAllocation::countdown = allocation;
           result = write(objects);

@@ -203,7 +203,7 @@ void RunInEachOrder(const std::string& child) {
     REQUIRE(SetEnvironmentVariableA("HOST_ORDER", std::string(order).c_str()));
     std::filesystem::remove(LateReleaseMarker());
     CHECK(RunSkippedCase(child) == kCleanExit);
-    CHECK(std::filesystem::exists(LateReleaseMarker()));
+    CHECK(std::filesystem::remove(LateReleaseMarker()));
   }
   SetEnvironmentVariableA("HOST_ORDER", nullptr);
 }
@@ -368,7 +368,7 @@ TEST_CASE("a DLL that releases our objects after the exit ended a write anywhere
           }
           CHECK(code == kCleanExit);
           REQUIRE(SetEnvironmentVariableA("CUT_SHORT_AT", std::to_string(at).c_str()));
-          CHECK(std::filesystem::exists(LateReleaseMarker()));
+          CHECK(std::filesystem::remove(LateReleaseMarker()));
         }
       }
       // Each write empties a list and fills one.
