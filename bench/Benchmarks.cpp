@@ -1,8 +1,8 @@
 // Times the DLL's busy paths, each against a floor, and fails when a ratio exceeds its bound. The floor of
-// a registry path is the least registry work that it could do; that of the FFT and of the drain is KissFFT,
-// a yardstick that the DLL beats. With --slower, each path does as much more as its bound is there to
-// catch: a registry request more for each read, half a transform more for each, or a second second of
-// sound to drain.
+// a registry path is the least registry work that it could do; those of the FFT and of the drain are built
+// on KissFFT, a yardstick that the DLL beats. With --slower, each path does as much more as its bound is
+// there to catch: a registry request more for each read, half a transform more for each, or a second
+// second of sound to drain.
 
 #include <kiss_fftr.h>
 #include <winternl.h>
@@ -239,6 +239,8 @@ void TimeDrain(IKVLEndpointInfo2& endpoint, sim::AudioEngine& engine) {
     // Both have seen the tones: silence would read as an endless negative level.
     ThrowIfFailed(std::isfinite(level) && peaks[0] > 0.4 ? S_OK : E_FAIL);
   }
+  // The DLL's per-packet loops run at one of two speeds, by where they lie in its code, and may change
+  // within a run: ratios near 3.1 and near 3.9. The bound lies above the higher.
   Report("draining 1 s of 48 kHz stereo", times, floors, 4.4);
 }
 
