@@ -1,6 +1,8 @@
-// Times the DLL's busy paths, each against the least work that the path could do, and fails when a ratio
-// exceeds its bound. With --slower, each path does as much more as its bound is there to catch: a registry
-// request more for each read, a second transform, or a second second of sound to drain.
+// Times the DLL's busy paths, each against a floor, and fails when a ratio exceeds its bound. The floor of
+// a registry path is the least registry work that it could do; those of the FFT and of the drain are built
+// on KissFFT, a yardstick that the DLL beats. With --slower, each path does as much more as its bound is
+// there to catch: a registry request more for each read, half a transform more for each, or a second
+// second of sound to drain.
 
 #include <kiss_fftr.h>
 #include <winternl.h>
@@ -29,7 +31,11 @@ namespace {
 
 using Work = std::function<void()>;
 constexpr int kControls = 100;
-constexpr int kRounds = 101;
+// A sample of a path or of its floor lasts 60 to 450 us, short beside the scheduler's time slice of a few
+// milliseconds, and each registry request in it is a moment where another program on the same CPU may run
+// first. Most samples then see none, even where one does share the CPU, and the least of a thousand is the
+// work itself.
+constexpr int kRounds = 1000;
 
 bool slower = false;
 std::vector<std::string> missed;
@@ -163,9 +169,9 @@ void TimeControls(HMODULE dll, IKVLEndpointInfo& endpoint, const sim::Device& de
 
   std::optional<sim::ImportHook> twice;
   if (slower) twice.emplace(dll, "NtQueryValueKey", &QueryTwice);
-  Compare("put_Value, 100 controls", put, readAndWrite, 100, 1.65);
+  Compare("put_Value, 100 controls", put, readAndWrite, 20, 1.65);
   Compare(
-      "listing 100 controls", [&] { ListControls(*mode.Get()); }, read, 100, 3.6);
+      "listing 100 controls", [&] { ListControls(*mode.Get()); }, read, 20, 3.6);
 }
 
 void TimeFft() {
@@ -179,13 +185,15 @@ void TimeFft() {
   const std::unique_ptr<kiss_fftr_state, decltype(&std::free)> kiss(
       kiss_fftr_alloc(kSize, 0, nullptr, nullptr), std::free);
   std::array<kiss_fft_cpx, kSize / 2 + 1> bins;
+  // With the slower variant, every second call transforms twice; a sample makes an even number of calls.
+  bool twice = false;
   Compare(
       "1024-point FFT",
       [&] {
         ExecuteFft(*handle, noise, spectrum);
-        if (slower) ExecuteFft(*handle, noise, spectrum);
+        if (slower && (twice = !twice)) ExecuteFft(*handle, noise, spectrum);
       },
-      [&] { kiss_fftr(kiss.get(), noise.data(), bins.data()); }, 2000, 0.6);
+      [&] { kiss_fftr(kiss.get(), noise.data(), bins.data()); }, 40, 0.5);
 }
 
 // With the slower variant, each drain takes two seconds of sound.
@@ -198,8 +206,8 @@ void TimeDrain(IKVLEndpointInfo2& endpoint, sim::AudioEngine& engine) {
   FLOAT level = 0;
   const Work drain = [&] { ThrowIfFailed(analysis->GetSpectralData(0, 1, &frequency, &level)); };
 
-  // The least work of a drain: each sample of the second read once, here for the peaks of the two
-  // channels, and the newest block of one channel transformed.
+  // The floor of a drain: each sample of the second read once, here for the peaks of the two channels,
+  // and the newest block of one channel transformed by KissFFT.
   const std::unique_ptr<kiss_fftr_state, decltype(&std::free)> kiss(
       kiss_fftr_alloc(kSize, 0, nullptr, nullptr), std::free);
   std::array<float, kSize> block{};
@@ -219,8 +227,11 @@ void TimeDrain(IKVLEndpointInfo2& endpoint, sim::AudioEngine& engine) {
     kiss_fftr(kiss.get(), block.data(), bins.data());
   };
 
+  // The engine keeps each second that it played, 0.4 MB, so the drain has fewer rounds. A drain makes no
+  // registry request and lasts about 100 us: few of them are interrupted.
+  constexpr int kDrains = 101;
   std::vector<double> times, floors;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kDrains; ++round) {
     engine.Play({{.frequency = 1000, .amplitude = 0.5}, {.frequency = 3000, .amplitude = 0.5}},
                 slower ? 2 * kPackets : kPackets);
     floors.push_back(Microseconds(floor, 1));
@@ -228,7 +239,9 @@ void TimeDrain(IKVLEndpointInfo2& endpoint, sim::AudioEngine& engine) {
     // Both have seen the tones: silence would read as an endless negative level.
     ThrowIfFailed(std::isfinite(level) && peaks[0] > 0.4 ? S_OK : E_FAIL);
   }
-  Report("draining 1 s of 48 kHz stereo", times, floors, 4.6);
+  // The DLL's per-packet loops run at one of two speeds, by where they lie in its code, and may change
+  // within a run: ratios near 3.1 and near 3.9. The bound lies above the higher.
+  Report("draining 1 s of 48 kHz stereo", times, floors, 4.4);
 }
 
 HRESULT Run() {
