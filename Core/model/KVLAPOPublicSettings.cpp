@@ -123,11 +123,8 @@ std::optional<uint64_t> KVLAPOPublicSettings::RefreshValues(KVLQTVValueList& lis
 bool KVLAPOPublicSettings::GetDefaultValues(KVLQTVValueList& list, bool /*clearFirst*/) {
   const std::lock_guard guard(dataLock_);
   const bool stored = record_.Refresh();
-  KVLQTVValueList filled = defaultList_;
-  if (record_.HasKey()) LoadValueList(defaults_, filled);
-  KVLQTVValueList listed = filled;
-  defaultList_ = std::move(filled);
-  list = std::move(listed);
+  if (record_.HasKey()) LoadValueList(defaults_, defaultList_);
+  list = defaultList_;
   return stored;
 }
 

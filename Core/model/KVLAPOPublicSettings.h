@@ -41,8 +41,8 @@ class KVLAPOPublicSettings : private IKVLPropertySetNotify {
   bool StoreDefaults();
 
   // Both are true when a record is stored. Without a key GetValues fills nothing; with one, a list
-  // that is not empty only has its own names refreshed. The readers fill a list aside and put it in
-  // place whole, so one that throws leaves it as it was.
+  // that is not empty only has its own names refreshed. Both fill a list aside and put it in place
+  // whole, so one that throws leaves it as it was.
   bool GetValues(KVLQTVValueList& list, bool clearFirst);
   // GetValues with clearFirst, for a list that nothing else changes between these calls: `listed` is
   // what the last one answered. A list that was filled while the values were as they are now is left
