@@ -25,13 +25,26 @@ long long CountHeapBytes() {
 }  // namespace
 
 UniqueHandle StartProgram(std::wstring commandLine) {
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION started = {};
-  REQUIRE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                         &started));
-  CloseHandle(started.hThread);
-  return UniqueHandle(started.hProcess);
+  // Under a heavy load Wine may lose a new process in its own start-up, before any code of the program
+  // runs; CreateProcessW then fails with the code that the process ended with. Nothing of the program ran,
+  // so it is started again.
+  constexpr int kAttempts = 4;
+  for (int attempt = 1;; ++attempt) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started = {};
+    std::wstring line = commandLine;  // CreateProcessW may write into it
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &started)) {
+      CloseHandle(started.hThread);
+      return UniqueHandle(started.hProcess);
+    }
+    const DWORD error = GetLastError();
+    CAPTURE(error);
+    REQUIRE(attempt < kAttempts);
+    MESSAGE("a process did not start, attempt ", attempt, ", error ", error);
+    Sleep(100 * attempt);
+  }
 }
 
 DWORD WaitForExit(HANDLE process) {
