@@ -164,35 +164,47 @@ TEST_CASE("child: classes made through COM on threads of both apartments" * doct
   REQUIRE(Regsvr32(L"") == 0);
   for (const DWORD apartment : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
     CAPTURE(apartment);
-    // What CoCreateInstance gives on a new thread of that apartment, and what marshalling the object gives.
-    const auto create = [&](const CLSID& clsid, const IID& iid) {
-      HRESULT created = E_UNEXPECTED, marshalled = E_UNEXPECTED;
+    // What CoCreateInstance gives for `iid` on a new thread of that apartment, what marshalling the object
+    // gives, and what the object then gives for `other`.
+    const auto create = [&](const CLSID& clsid, const IID& iid, const IID& other = IID_IUnknown) {
+      HRESULT created = E_UNEXPECTED, marshalled = E_UNEXPECTED, asked = E_UNEXPECTED;
       RunOnThreads(1, [&](int) {
         CoInitializeEx(nullptr, apartment);
         {
           ComPtr<IUnknown> object;
           created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &object);
           ComPtr<IStream> stream;
-          if (object) marshalled = CoMarshalInterThreadInterfaceInStream(iid, object.Get(), &stream);
+          ComPtr<IUnknown> asAsked;
+          if (object) {
+            marshalled = CoMarshalInterThreadInterfaceInStream(iid, object.Get(), &stream);
+            asked = object->QueryInterface(other, &asAsked);
+          }
         }
         CoUninitialize();
       });
-      return std::pair(created, marshalled);
+      return std::tuple(created, marshalled, asked);
     };
     for (const RegisteredClass& entry : kRegisteredClasses) {
       CAPTURE(entry.name);
+      const CLSID clsid = sim::ParseGuid(entry.clsid);
       if (!entry.createdAs) {
-        CHECK(create(sim::ParseGuid(entry.clsid), IID_IUnknown).first == CLASS_E_CLASSNOTAVAILABLE);
+        CHECK(std::get<0>(create(clsid, IID_IUnknown)) == CLASS_E_CLASSNOTAVAILABLE);
         continue;
       }
-      const auto [created, marshalled] = create(sim::ParseGuid(entry.clsid), sim::ParseGuid(entry.createdAs));
+      const IID iid = sim::ParseGuid(entry.createdAs);
+      const auto [created, marshalled, asked] = create(clsid, iid);
       const bool madeHere = apartment == COINIT_APARTMENTTHREADED || entry.threadingModel == L"Both";
       CHECK(created == (madeHere ? S_OK : E_NOINTERFACE));
       if (madeHere) CHECK(marshalled == E_NOINTERFACE);
+      // Asked for IUnknown alone, COM hands back its own stand-in, which gives none of the class's
+      // interfaces.
+      const auto [createdBare, marshalledBare, askedBare] = create(clsid, IID_IUnknown, iid);
+      CHECK(createdBare == S_OK);
+      CHECK(askedBare == (madeHere ? S_OK : E_NOINTERFACE));
     }
     // Declared by the header, but registered by nobody.
     for (const CLSID& clsid : {CLSID_KVLEndpointEnumerator, CLSID_RegistrySettings}) {
-      CHECK(create(clsid, IID_IUnknown).first == REGDB_E_CLASSNOTREG);
+      CHECK(std::get<0>(create(clsid, IID_IUnknown)) == REGDB_E_CLASSNOTREG);
     }
   }
   REQUIRE(Regsvr32(L"/u") == 0);
