@@ -166,8 +166,12 @@ TEST_CASE("child: classes made through COM on threads of both apartments" * doct
     CAPTURE(apartment);
     // What CoCreateInstance gives for `iid` on a new thread of that apartment, what marshalling the object
     // gives, and what the object then gives for `other`.
-    const auto create = [&](const CLSID& clsid, const IID& iid, const IID& other = IID_IUnknown) {
+    struct Made {
       HRESULT created = E_UNEXPECTED, marshalled = E_UNEXPECTED, asked = E_UNEXPECTED;
+    };
+    const auto create = [&](const CLSID& clsid, const IID& iid, const IID& other = IID_IUnknown) {
+      Made made;
+      auto& [created, marshalled, asked] = made;
       RunOnThreads(1, [&](int) {
         CoInitializeEx(nullptr, apartment);
         {
@@ -182,29 +186,28 @@ TEST_CASE("child: classes made through COM on threads of both apartments" * doct
         }
         CoUninitialize();
       });
-      return std::tuple(created, marshalled, asked);
+      return made;
     };
     for (const RegisteredClass& entry : kRegisteredClasses) {
       CAPTURE(entry.name);
       const CLSID clsid = sim::ParseGuid(entry.clsid);
       if (!entry.createdAs) {
-        CHECK(std::get<0>(create(clsid, IID_IUnknown)) == CLASS_E_CLASSNOTAVAILABLE);
+        CHECK(create(clsid, IID_IUnknown).created == CLASS_E_CLASSNOTAVAILABLE);
         continue;
       }
       const IID iid = sim::ParseGuid(entry.createdAs);
-      const auto [created, marshalled, asked] = create(clsid, iid);
+      const Made asInterface = create(clsid, iid);
       const bool madeHere = apartment == COINIT_APARTMENTTHREADED || entry.threadingModel == L"Both";
-      CHECK(created == (madeHere ? S_OK : E_NOINTERFACE));
-      if (madeHere) CHECK(marshalled == E_NOINTERFACE);
-      // Asked for IUnknown alone, COM hands back its own stand-in, which gives none of the class's
-      // interfaces.
-      const auto [createdBare, marshalledBare, askedBare] = create(clsid, IID_IUnknown, iid);
-      CHECK(createdBare == S_OK);
-      CHECK(askedBare == (madeHere ? S_OK : E_NOINTERFACE));
+      CHECK(asInterface.created == (madeHere ? S_OK : E_NOINTERFACE));
+      if (madeHere) CHECK(asInterface.marshalled == E_NOINTERFACE);
+      // Asked for IUnknown alone, COM hands back its own stand-in, which does not give the class's interface.
+      const Made asUnknown = create(clsid, IID_IUnknown, iid);
+      CHECK(asUnknown.created == S_OK);
+      CHECK(asUnknown.asked == (madeHere ? S_OK : E_NOINTERFACE));
     }
     // Declared by the header, but registered by nobody.
     for (const CLSID& clsid : {CLSID_KVLEndpointEnumerator, CLSID_RegistrySettings}) {
-      CHECK(std::get<0>(create(clsid, IID_IUnknown)) == REGDB_E_CLASSNOTREG);
+      CHECK(create(clsid, IID_IUnknown).created == REGDB_E_CLASSNOTREG);
     }
   }
   REQUIRE(Regsvr32(L"/u") == 0);
